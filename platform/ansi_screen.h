@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "platform/screen_model.h"
+
+namespace tovik {
+
+enum class GlyphSet { Unicode, Ascii };
+enum class ColourDepth { None, Eight, Sixteen };
+
+// Rows `firstRow` to `lastRow` of the screen as terminal text with SGR colours, each row
+// ended by CR LF but the last; trailing black blanks are left out and the colours are
+// reset at the end. Every byte is drawn as its glyph.
+std::string AnsiRows(const ScreenModel& screen, int firstRow, int lastRow, GlyphSet glyphs,
+                     ColourDepth depth);
+
+// The SGR sequence that selects a cell attribute.
+std::string AnsiAttribute(std::uint8_t attr, ColourDepth depth);
+
+// DOS colour numbers swap the red and blue bits of ANSI's.
+constexpr int DosToAnsiColour(int dos) {
+    return (dos & 0x0A) | ((dos & 0x01) << 2) | ((dos & 0x04) >> 2);
+}
+
+// The last row that shows anything: a glyph other than a blank, or a coloured background.
+int LastUsedRow(const ScreenModel& screen);
+
+void AppendUtf8(std::string& out, char32_t ch);
+
+} // namespace tovik

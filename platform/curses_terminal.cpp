@@ -1,0 +1,455 @@
+#include "platform/curses_terminal.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <curses.h>
+#include <term.h>
+
+#include "platform/ansi_screen.h"
+#include "platform/cp437.h"
+
+namespace tovik {
+namespace {
+
+// What a signal handler needs to give the terminal back. Signal handlers can reach
+// nothing else, so this is the one piece of process-wide state of the terminal layer.
+struct EmergencyRestore {
+    int fd = -1;
+    termios saved{};
+    std::array<char, 256> reset{};
+    std::size_t resetLength = 0;
+    int wakePipe = -1;
+};
+EmergencyRestore emergency;
+
+constexpr std::array<int, 9> FatalSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV,
+                                             SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
+
+void restoreTerminalNow() {
+    if (emergency.fd < 0) {
+        return;
+    }
+    if (emergency.resetLength > 0) {
+        [[maybe_unused]] const auto n =
+            ::write(emergency.fd, emergency.reset.data(), emergency.resetLength);
+    }
+    ::tcsetattr(emergency.fd, TCSANOW, &emergency.saved);
+}
+
+extern "C" void onFatalSignal(int sig) {
+    restoreTerminalNow();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+extern "C" void onWindowChange(int) {
+    const int savedErrno = errno;
+    if (emergency.wakePipe >= 0) {
+        const char byte = 'w';
+        [[maybe_unused]] const auto n = ::write(emergency.wakePipe, &byte, 1);
+    }
+    errno = savedErrno;
+}
+
+struct CursesKey {
+    int code;
+    TermInput input;
+};
+
+// Keys that ncurses decodes itself, by their DOS meaning.
+const std::array<CursesKey, 30> CursesKeys = {{
+    {KEY_HOME, TermInput::key(scan::Home)},       {KEY_A1, TermInput::key(scan::Home)},
+    {KEY_FIND, TermInput::key(scan::Home)},       {KEY_UP, TermInput::key(scan::Up)},
+    {KEY_PPAGE, TermInput::key(scan::PgUp)},      {KEY_A3, TermInput::key(scan::PgUp)},
+    {KEY_LEFT, TermInput::key(scan::Left)},       {KEY_RIGHT, TermInput::key(scan::Right)},
+    {KEY_END, TermInput::key(scan::End)},         {KEY_C1, TermInput::key(scan::End)},
+    {KEY_SELECT, TermInput::key(scan::End)},      {KEY_DOWN, TermInput::key(scan::Down)},
+    {KEY_NPAGE, TermInput::key(scan::PgDn)},      {KEY_C3, TermInput::key(scan::PgDn)},
+    {KEY_IC, TermInput::key(scan::Ins)},          {KEY_DC, TermInput::key(scan::Del)},
+    {KEY_BTAB, TermInput::key(scan::ShiftTab)},   {KEY_BACKSPACE, TermInput::character(8)},
+    {KEY_ENTER, TermInput::character(13)},        {KEY_F(1), TermInput::key(scan::F1)},
+    {KEY_F(2), TermInput::key(scan::F1 + 1)},     {KEY_F(3), TermInput::key(scan::F1 + 2)},
+    {KEY_F(4), TermInput::key(scan::F1 + 3)},     {KEY_F(5), TermInput::key(scan::F1 + 4)},
+    {KEY_F(6), TermInput::key(scan::F1 + 5)},     {KEY_F(7), TermInput::key(scan::F1 + 6)},
+    {KEY_F(8), TermInput::key(scan::F1 + 7)},     {KEY_F(9), TermInput::key(scan::F1 + 8)},
+    {KEY_F(10), TermInput::key(scan::F1 + 9)},    {KEY_SHOME, TermInput::key(scan::Home)},
+}};
+
+std::optional<TermInput> mapCursesKey(int code) {
+    const auto* found = std::find_if(CursesKeys.begin(), CursesKeys.end(),
+                                     [code](const CursesKey& k) { return k.code == code; });
+    if (found == CursesKeys.end()) {
+        return std::nullopt;
+    }
+    return found->input;
+}
+
+void appendCapability(std::string& out, const char* name) {
+    char* value = tigetstr(const_cast<char*>(name));
+    if (value != nullptr && value != reinterpret_cast<char*>(-1)) {
+        out += value;
+    }
+}
+
+} // namespace
+
+struct CursesTerminal::State {
+    int fd = -1;
+    std::FILE* tty = nullptr;
+    SCREEN* screen = nullptr;
+    int wakeRead = -1;
+    int wakeWrite = -1;
+    bool unicode = true;
+    ColourDepth depth = ColourDepth::None;
+    bool sixteenPairs = false;
+    bool tooSmall = false;
+    bool ended = false;
+    KeyDecoder decoder;
+    ScreenModel last;
+    CursorState lastCursor;
+    std::array<Cell, VideoBytes / 2> shadow{};
+    bool shadowValid = false;
+    int cursorMode = -1;
+
+    std::optional<TermInput> readNow();
+    void setUpColours();
+    int pairFor(std::uint8_t attr) const;
+    void drawCell(int row, int col, Cell cell);
+    void draw(const ScreenModel& screen, const CursorState& cursor);
+    void onResize();
+    void showTooSmall(int rows, int cols);
+    void shutDown();
+};
+
+CursesTerminal::Opened CursesTerminal::open() {
+    auto state = std::make_unique<State>();
+    state->fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (state->fd < 0) {
+        return {nullptr, std::string("tovik: no terminal to run in (/dev/tty: ") +
+                             std::strerror(errno) + ")"};
+    }
+    state->tty = ::fdopen(state->fd, "r+");
+    if (state->tty == nullptr || ::tcgetattr(state->fd, &emergency.saved) != 0) {
+        return {nullptr, std::string("tovik: cannot use the terminal: ") + std::strerror(errno)};
+    }
+    std::array<int, 2> pipeFds{};
+    if (::pipe2(pipeFds.data(), O_NONBLOCK | O_CLOEXEC) != 0) {
+        return {nullptr, std::string("tovik: cannot set up the terminal: ") +
+                             std::strerror(errno)};
+    }
+    state->wakeRead = pipeFds[0];
+    state->wakeWrite = pipeFds[1];
+    emergency.wakePipe = state->wakeWrite;
+
+    // Our own resize handler, installed first, so that ncurses leaves SIGWINCH to us.
+    struct sigaction winch {};
+    winch.sa_handler = onWindowChange;
+    sigemptyset(&winch.sa_mask);
+    winch.sa_flags = SA_RESTART;
+    ::sigaction(SIGWINCH, &winch, nullptr);
+
+    state->screen = newterm(nullptr, state->tty, state->tty);
+    if (state->screen == nullptr) {
+        const char* type = std::getenv("TERM");
+        return {nullptr, std::string("tovik: unknown terminal type '") +
+                             (type != nullptr ? type : "") + "'"};
+    }
+    set_term(state->screen);
+    int rows = 0;
+    int cols = 0;
+    getmaxyx(stdscr, rows, cols);
+    if (rows < ScreenRows || cols < ScreenCols) {
+        endwin();
+        delscreen(state->screen);
+        state->screen = nullptr;
+        return {nullptr, "tovik: the terminal must be at least 80x25; this one is " +
+                             std::to_string(cols) + "x" + std::to_string(rows)};
+    }
+
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    if (std::getenv("ESCDELAY") == nullptr) {
+        set_escdelay(25);
+    }
+    state->unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    state->decoder = KeyDecoder(state->unicode);
+    state->setUpColours();
+
+    std::string reset;
+    appendCapability(reset, "sgr0");
+    appendCapability(reset, "cnorm");
+    appendCapability(reset, "rmkx");
+    appendCapability(reset, "rmcup");
+    emergency.fd = state->fd;
+    emergency.resetLength = std::min(reset.size(), emergency.reset.size());
+    std::memcpy(emergency.reset.data(), reset.data(), emergency.resetLength);
+    struct sigaction fatal {};
+    fatal.sa_handler = onFatalSignal;
+    sigemptyset(&fatal.sa_mask);
+    for (const int sig : FatalSignals) {
+        ::sigaction(sig, &fatal, nullptr);
+    }
+    return {std::unique_ptr<CursesTerminal>(new CursesTerminal(std::move(state))), {}};
+}
+
+CursesTerminal::CursesTerminal(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+CursesTerminal::~CursesTerminal() { state_->shutDown(); }
+
+void CursesTerminal::State::setUpColours() {
+    if (!has_colors() || start_color() == ERR) {
+        depth = ColourDepth::None;
+        return;
+    }
+    if (COLORS >= 16 && COLOR_PAIRS > 128) {
+        depth = ColourDepth::Sixteen;
+        sixteenPairs = true;
+        for (int bg = 0; bg < 8; ++bg) {
+            for (int fg = 0; fg < 16; ++fg) {
+                init_pair(static_cast<short>(1 + bg * 16 + fg),
+                          static_cast<short>(DosToAnsiColour(fg)),
+                          static_cast<short>(DosToAnsiColour(bg)));
+            }
+        }
+        return;
+    }
+    // Eight colours, bright foregrounds as bold. Terminals such as the Linux console offer
+    // 64 pairs, pair 0 included, so white on black takes pair 0.
+    depth = ColourDepth::Eight;
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    for (int bg = 0; bg < 8; ++bg) {
+        for (int fg = 0; fg < 8; ++fg) {
+            const int pair = pairFor(makeAttribute(fg, bg, false));
+            if (pair != 0) {
+                init_pair(static_cast<short>(pair), static_cast<short>(DosToAnsiColour(fg)),
+                          static_cast<short>(DosToAnsiColour(bg)));
+            }
+        }
+    }
+}
+
+int CursesTerminal::State::pairFor(std::uint8_t attr) const {
+    const int fg = attrForeground(attr);
+    const int bg = attrBackground(attr);
+    if (sixteenPairs) {
+        return 1 + bg * 16 + fg;
+    }
+    const int combo = bg * 8 + (fg & 7);
+    if (combo == 7) {
+        return 0;
+    }
+    return combo == 0 ? 7 : combo;
+}
+
+void CursesTerminal::State::drawCell(int row, int col, Cell cell) {
+    attr_t attrs = A_NORMAL;
+    int pair = 0;
+    std::uint8_t ch = cell.ch;
+    if (depth == ColourDepth::None) {
+        if ((cell.attr & 0x77) == 0) {
+            ch = ' '; // invisible on a monochrome adapter
+        } else if ((cell.attr & 0x77) == 0x70) {
+            attrs |= A_REVERSE;
+        } else if ((cell.attr & 0x07) == 0x01) {
+            attrs |= A_UNDERLINE;
+        }
+        if ((cell.attr & 0x08) != 0) {
+            attrs |= A_BOLD;
+        }
+    } else {
+        pair = pairFor(cell.attr);
+        if (depth == ColourDepth::Eight && (attrForeground(cell.attr) & 8) != 0) {
+            attrs |= A_BOLD;
+        }
+    }
+    if (attrBlink(cell.attr)) {
+        attrs |= A_BLINK;
+    }
+    if (unicode) {
+        std::array<wchar_t, 2> text = {static_cast<wchar_t>(cp437ToUnicode(ch)), L'\0'};
+        cchar_t glyph{};
+        setcchar(&glyph, text.data(), attrs, static_cast<short>(pair), nullptr);
+        mvwadd_wch(stdscr, row - 1, col - 1, &glyph);
+        return;
+    }
+    const char letter = cp437ToLineDrawing(ch);
+    const chtype base = letter != 0 ? NCURSES_ACS(letter)
+                                    : static_cast<chtype>(static_cast<unsigned char>(
+                                          cp437ToAscii(ch)));
+    mvwaddch(stdscr, row - 1, col - 1, base | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
+}
+
+void CursesTerminal::State::draw(const ScreenModel& screen, const CursorState& cursor) {
+    last = screen;
+    lastCursor = cursor;
+    if (tooSmall) {
+        return;
+    }
+    for (int row = 1; row <= ScreenRows; ++row) {
+        for (int col = 1; col <= ScreenCols; ++col) {
+            const Cell cell = screen.cell(row, col);
+            Cell& seen = shadow[static_cast<std::size_t>((row - 1) * ScreenCols + col - 1)];
+            if (!shadowValid || cell != seen) {
+                drawCell(row, col, cell);
+                seen = cell;
+            }
+        }
+    }
+    shadowValid = true;
+    const int mode = !cursor.visible ? 0 : (cursor.firstLine <= 2 ? 2 : 1);
+    if (mode != cursorMode) {
+        curs_set(mode);
+        cursorMode = mode;
+    }
+    wmove(stdscr, cursor.row - 1, cursor.col - 1);
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+void CursesTerminal::State::showTooSmall(int rows, int cols) {
+    werase(stdscr);
+    const std::string notice = "TOVIK needs a terminal of at least 80x25; this one is " +
+                               std::to_string(cols) + "x" + std::to_string(rows) + ".";
+    mvwaddnstr(stdscr, 0, 0, notice.c_str(), std::max(cols - 1, 0));
+    curs_set(0);
+    cursorMode = 0;
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+void CursesTerminal::State::onResize() {
+    winsize size{};
+    if (::ioctl(fd, TIOCGWINSZ, &size) != 0) {
+        return;
+    }
+    resize_term(size.ws_row, size.ws_col);
+    tooSmall = size.ws_row < ScreenRows || size.ws_col < ScreenCols;
+    if (tooSmall) {
+        showTooSmall(size.ws_row, size.ws_col);
+        return;
+    }
+    // Paint everything again: the terminal may have lost or moved what it showed.
+    clearok(curscr, TRUE);
+    werase(stdscr);
+    shadowValid = false;
+    cursorMode = -1;
+    draw(last, lastCursor);
+}
+
+std::optional<TermInput> CursesTerminal::State::readNow() {
+    for (;;) {
+        wint_t ch = 0;
+        const int result = wget_wch(stdscr, &ch);
+        if (result == ERR) {
+            return std::nullopt;
+        }
+        if (result == KEY_CODE_YES) {
+            if (const auto input = mapCursesKey(static_cast<int>(ch))) {
+                return input;
+            }
+            continue; // keys DOS has no code for, and KEY_RESIZE
+        }
+        return TermInput::character(static_cast<char32_t>(ch));
+    }
+}
+
+int CursesTerminal::videoMode() const {
+    return state_->depth == ColourDepth::None ? VideoModeMonochrome : VideoModeColour;
+}
+
+void CursesTerminal::present(const ScreenModel& screen, const CursorState& cursor) {
+    state_->draw(screen, cursor);
+}
+
+std::optional<DosKey> CursesTerminal::pollKey() {
+    State& s = *state_;
+    const KeyDecoder::ReadyInput ready = [&s]() { return s.readNow(); };
+    for (;;) {
+        auto input = s.decoder.takePending();
+        if (!input) {
+            input = s.readNow();
+        }
+        if (!input) {
+            return std::nullopt;
+        }
+        const auto key = s.decoder.decode(*input, ready);
+        if (key && !s.tooSmall) {
+            return key; // keys typed while the screen cannot be seen are dropped
+        }
+    }
+}
+
+DosKey CursesTerminal::waitKey() {
+    State& s = *state_;
+    for (;;) {
+        if (const auto key = pollKey()) {
+            return *key;
+        }
+        std::array<pollfd, 2> fds = {{{s.fd, POLLIN, 0}, {s.wakeRead, POLLIN, 0}}};
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            std::array<char, 64> drain{};
+            while (::read(s.wakeRead, drain.data(), drain.size()) > 0) {
+            }
+            s.onResize();
+        }
+        if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
+            (fds[0].revents & POLLIN) == 0) {
+            break; // the terminal went away
+        }
+    }
+    s.shutDown();
+    std::exit(static_cast<int>(ExitStatus::Failure));
+}
+
+void CursesTerminal::State::shutDown() {
+    if (screen == nullptr || ended) {
+        return;
+    }
+    ended = true;
+    endwin();
+    emergency.fd = -1;
+}
+
+void CursesTerminal::exit(int status, const ScreenModel& screen, const CursorState& cursor) {
+    State& s = *state_;
+    s.draw(screen, cursor);
+    s.shutDown();
+    // The last screen stays in the terminal as on DOS, with the shell prompt following it.
+    const int lastRow = std::max(LastUsedRow(screen), cursor.row);
+    std::string out = AnsiRows(screen, 1, lastRow,
+                               s.unicode ? GlyphSet::Unicode : GlyphSet::Ascii, s.depth);
+    if (lastRow > cursor.row) {
+        out += "\x1b[" + std::to_string(lastRow - cursor.row) + "A";
+    }
+    out += "\r";
+    if (cursor.col > 1) {
+        out += "\n";
+    }
+    std::fwrite(out.data(), 1, out.size(), s.tty);
+    std::fflush(s.tty);
+    std::exit(status);
+}
+
+} // namespace tovik

@@ -1,0 +1,65 @@
+#include "shell/main_menu.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "console/banner.h"
+#include "console/crunched_screen.h"
+
+namespace tovik {
+namespace {
+
+constexpr std::string_view MenuKeys = "MALCEDSQ";
+constexpr int MenuOffset = 480; // row 4, column 1
+
+void Quit(Program& program) {
+    TitleBanner(program.console);
+    program.console.locate(4, 1);
+    ExitProgram(program.console, ExitStatus::Success);
+}
+
+struct MenuCommand {
+    char key;
+    void (*run)(Program&);
+};
+
+// Commands by key; a key of the box without an entry here is ignored.
+constexpr std::array<MenuCommand, 1> Commands = {{
+    {'Q', Quit},
+}};
+
+char upperCase(DosKey key) {
+    if (key.isExtended()) {
+        return 0;
+    }
+    const char c = static_cast<char>(key.ch);
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+} // namespace
+
+void MainMenu(Program& program) {
+    Console& console = program.console;
+    for (;;) {
+        TitleBanner(console);
+        ShowCrunched(console, MenuImage(), MenuOffset);
+        console.hideCursor();
+        const MenuCommand* command = nullptr;
+        while (command == nullptr) {
+            const char key = upperCase(console.waitKey());
+            if (key == 0 || MenuKeys.find(key) == std::string_view::npos) {
+                continue;
+            }
+            const auto* found = std::find_if(Commands.begin(), Commands.end(),
+                                             [key](const MenuCommand& c) { return c.key == key; });
+            if (found != Commands.end()) {
+                command = found;
+            }
+        }
+        console.showCursor();
+        command->run(program);
+    }
+}
+
+} // namespace tovik

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/script_terminal.h"
+#include "platform/text_console.h"
+
+namespace tovik::testing {
+
+// Keys for scripts: ordinary characters and extended keys by name.
+inline DosKey Ch(char c) { return DosKey::character(static_cast<std::uint8_t>(c)); }
+inline DosKey Ext(std::uint8_t scanCode) { return DosKey::extended(scanCode); }
+inline const DosKey Enter = DosKey::character(keychar::Enter);
+inline const DosKey Esc = DosKey::character(keychar::Esc);
+inline const DosKey Tab = DosKey::character(keychar::Tab);
+inline const DosKey Backspace = DosKey::character(keychar::Backspace);
+
+// A console whose keys come from a script and whose screen can be read back.
+class TestConsole {
+public:
+    explicit TestConsole(int videoMode = VideoModeColour)
+        : terminal_(videoMode), console_(terminal_) {}
+
+    Console& console() { return console_; }
+    ScriptTerminal& terminal() { return terminal_; }
+    const ScreenModel& screen() const { return console_.screen(); }
+
+    TestConsole& keys(const std::vector<DosKey>& keys) {
+        terminal_.addKeys(keys);
+        return *this;
+    }
+    TestConsole& type(std::string_view text) {
+        terminal_.addText(text);
+        return *this;
+    }
+
+    // Runs `body` until it returns, calls exit, or runs out of keys. Gives the exit status,
+    // SessionEnded::ScriptRanOut, or `Returned` when the body came back by itself.
+    static constexpr int Returned = -100;
+    int run(const std::function<void()>& body) {
+        try {
+            body();
+        } catch (const SessionEnded& ended) {
+            return ended.status;
+        }
+        return Returned;
+    }
+
+    // Row text with the bytes as stored; `trimmed` drops trailing blanks.
+    std::string row(int row, bool trimmed = true) const {
+        std::string text = screen().rowText(row);
+        if (trimmed) {
+            text.erase(text.find_last_not_of(' ') + 1);
+        }
+        return text;
+    }
+    // `length` characters of a row from a column.
+    std::string text(int row, int col, int length) const {
+        return screen().rowText(row).substr(static_cast<std::size_t>(col - 1),
+                                            static_cast<std::size_t>(length));
+    }
+    std::uint8_t attr(int row, int col) const { return screen().cell(row, col).attr; }
+
+private:
+    ScriptTerminal terminal_;
+    Console console_;
+};
+
+} // namespace tovik::testing
