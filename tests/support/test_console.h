@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/script_terminal.h"
 #include "platform/text_console.h"
 
@@ -68,5 +70,24 @@ private:
     ScriptTerminal terminal_;
     Console console_;
 };
+
+} // namespace tovik::testing
+
+namespace tovik::testing {
+
+// A test-name for a parameterised case from its description.
+template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name;
+    bool upper = true;
+    for (const char c : std::string(info.param.what)) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+            name.push_back(upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return name + "_" + std::to_string(info.index);
+}
 
 } // namespace tovik::testing

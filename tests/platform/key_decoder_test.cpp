@@ -1,0 +1,131 @@
+#include "platform/key_decoder.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/test_console.h"
+
+namespace tovik {
+namespace {
+
+// Code points of a UTF-8 byte string, as the terminal library hands them over.
+std::deque<TermInput> utf8Inputs(std::string_view bytes) {
+    std::deque<TermInput> inputs;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        char32_t ch = b;
+        std::size_t extra = 0;
+        if (b >= 0xF0) {
+            ch = b & 0x07;
+            extra = 3;
+        } else if (b >= 0xE0) {
+            ch = b & 0x0F;
+            extra = 2;
+        } else if (b >= 0xC0) {
+            ch = b & 0x1F;
+            extra = 1;
+        }
+        for (std::size_t k = 1; k <= extra && i + k < bytes.size(); ++k) {
+            ch = (ch << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+        }
+        inputs.push_back(TermInput::character(ch));
+        i += extra + 1;
+    }
+    return inputs;
+}
+
+// Decodes everything; all of `inputs` counts as having arrived at once.
+std::vector<DosKey> decodeAll(std::deque<TermInput> inputs, bool unicode = true) {
+    KeyDecoder decoder(unicode);
+    const KeyDecoder::ReadyInput ready = [&inputs]() -> std::optional<TermInput> {
+        if (inputs.empty()) {
+            return std::nullopt;
+        }
+        const TermInput input = inputs.front();
+        inputs.pop_front();
+        return input;
+    };
+    std::vector<DosKey> keys;
+    for (;;) {
+        auto input = decoder.takePending();
+        if (!input) {
+            input = ready();
+        }
+        if (!input) {
+            return keys;
+        }
+        if (const auto key = decoder.decode(*input, ready)) {
+            keys.push_back(*key);
+        }
+    }
+}
+
+DosKey C(std::uint8_t c) { return DosKey::character(c); }
+DosKey X(std::uint8_t s) { return DosKey::extended(s); }
+
+struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<DosKey> keys;
+};
+
+class TerminalSequences : public ::testing::TestWithParam<Case> {};
+
+TEST_P(TerminalSequences, DecodeToDosKeys) {
+    const Case& c = GetParam();
+    EXPECT_EQ(decodeAll(utf8Inputs(c.bytes)), c.keys) << c.what;
+}
+
+const Case Sequences[] = {
+    {"plain letters", "aZ5", {C('a'), C('Z'), C('5')}},
+    {"Enter as CR and as LF", "\r\n", {C(13), C(13)}},
+    {"Backspace as BS and DEL", "\b\x7f", {C(8), C(8)}},
+    {"Tab", "\t", {C(9)}},
+    {"lone Esc", "\x1b", {C(27)}},
+    {"Esc then a letter", "\x1b" "a", {C(27), C('a')}},
+    {"Esc Esc", "\x1b\x1b", {C(27), C(27)}},
+    {"Alt-x and Alt-X", "\x1bx\x1bX", {X(45), X(45)}},
+    {"xterm arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {X(72), X(80), X(77), X(75)}},
+    {"application-mode arrows", "\x1bOA\x1bOB\x1bOC\x1bOD", {X(72), X(80), X(77), X(75)}},
+    {"CSI H and F", "\x1b[H\x1b[F", {X(71), X(79)}},
+    {"SS3 H and F", "\x1bOH\x1bOF", {X(71), X(79)}},
+    {"tmux and screen Home and End", "\x1b[1~\x1b[4~", {X(71), X(79)}},
+    {"rxvt Home and End", "\x1b[7~\x1b[8~", {X(71), X(79)}},
+    {"Ins Del PgUp PgDn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {X(82), X(83), X(73), X(81)}},
+    {"bare CSI Z is Shift-Tab", "\x1b[Z", {X(15)}},
+    {"F1-F4 as SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {X(59), X(60), X(61), X(62)}},
+    {"F5 F6 F10 as CSI n ~", "\x1b[15~\x1b[17~\x1b[21~", {X(63), X(64), X(68)}},
+    {"Linux console F1 and F5", "\x1b[[A\x1b[[E", {X(59), X(63)}},
+    {"modified arrow keeps its key", "\x1b[1;5C", {X(77)}},
+    {"keypad Enter", "\x1bOM", {C(13)}},
+    {"unknown CSI is dropped whole", "\x1b[99~a", {C('a')}},
+    {"Esc O without a key letter", "\x1bO", {C(27), C('O')}},
+    {"UTF-8 to code page 437", "\xc3\xa9\xc3\x87\xe2\x96\x91\xc2\xa0", {C(130), C(128), C(176), C(255)}},
+    {"characters the code page lacks are dropped", "\xe2\x82\xac" "a\xc3\xb8", {C('a')}},
+    {"control characters pass as themselves", "\x01\x1a", {C(1), C(26)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Decoder, TerminalSequences, ::testing::ValuesIn(Sequences),
+                         testing::CaseName<Case>);
+
+TEST(KeyDecoder, KeysDecodedByTheTerminalLibraryPassThrough) {
+    const std::deque<TermInput> inputs = {TermInput::key(71), TermInput::character('q'),
+                                          TermInput::key(15)};
+    EXPECT_EQ(decodeAll(inputs), (std::vector<DosKey>{X(71), C('q'), X(15)}));
+}
+
+TEST(KeyDecoder, EscBeforeADecodedKeyKeepsBoth) {
+    const std::deque<TermInput> inputs = {TermInput::character(27), TermInput::key(72)};
+    EXPECT_EQ(decodeAll(inputs), (std::vector<DosKey>{C(27), X(72)}));
+}
+
+TEST(KeyDecoder, Latin1BytesOutsideUnicodeLocales) {
+    const std::deque<TermInput> inputs = {TermInput::character(0xE9), TermInput::character(0x41)};
+    EXPECT_EQ(decodeAll(inputs, false), (std::vector<DosKey>{C(130), C('A')}));
+}
+
+} // namespace
+} // namespace tovik

@@ -1,0 +1,52 @@
+#include "shell/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include "console/banner.h"
+#include "console/crunched_screen.h"
+#include "support/test_console.h"
+
+namespace tovik {
+namespace {
+
+using testing::Ch;
+using testing::Ext;
+using testing::TestConsole;
+
+// The menu screen as it must look: the banner and the box.
+ScreenModel menuScreen() {
+    TestConsole t;
+    TitleBanner(t.console());
+    ShowCrunched(t.console(), MenuImage(), 480);
+    return t.screen();
+}
+
+TEST(MainMenu, QuitLeavesOnlyTheBannerWithTheCursorAtRowFour) {
+    for (const char key : {'Q', 'q'}) {
+        TestConsole t;
+        t.keys({Ch(key)});
+        Program program(t.console());
+        EXPECT_EQ(t.run([&] { MainMenu(program); }), 0);
+        TestConsole banner;
+        TitleBanner(banner.console());
+        EXPECT_EQ(t.terminal().shown(), banner.screen());
+        EXPECT_EQ(t.terminal().shownCursor().row, 4);
+        EXPECT_EQ(t.terminal().shownCursor().col, 1);
+        EXPECT_TRUE(t.terminal().shownCursor().visible);
+    }
+}
+
+TEST(MainMenu, OtherKeysChangeNothingAndKeepTheCursorHidden) {
+    TestConsole t;
+    t.keys({Ch('x'), Ch('Z'), Ch(' '), Ch('1'), Ext(scan::F1), Ext(scan::Up), Ext(scan::Down),
+            Ext(scan::AltX), Ext(scan::Del), Ch(27), Ch(13), DosKey::character(0xE1)});
+    // Commands that do not exist yet are ignored like any other key.
+    t.type("malcedsMALCEDS");
+    Program program(t.console());
+    EXPECT_EQ(t.run([&] { MainMenu(program); }), SessionEnded::ScriptRanOut);
+    EXPECT_EQ(t.screen(), menuScreen());
+    EXPECT_FALSE(t.console().cursorVisible());
+}
+
+} // namespace
+} // namespace tovik
