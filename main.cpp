@@ -1,9 +1,9 @@
-#include <clocale>
-#include <cstdio>
-
+#include "console/banner.h"
 #include "platform/curses_terminal.h"
 #include "shell/main_menu.h"
-#include "console/banner.h"
+
+#include <clocale>
+#include <cstdio>
 
 int main() {
     std::setlocale(LC_ALL, "");

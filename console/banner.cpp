@@ -17,6 +17,8 @@ void PressAnyKey(Console& console) {
     console.waitKey();
 }
 
-void ExitProgram(Console& console, ExitStatus status) { console.exit(status); }
+void ExitProgram(Console& console, ExitStatus status) {
+    console.exit(status);
+}
 
 } // namespace tovik

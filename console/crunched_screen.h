@@ -1,9 +1,9 @@
 #pragma once
 
+#include "console/console.h"
+
 #include <cstdint>
 #include <span>
-
-#include "console/console.h"
 
 namespace tovik {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "platform/screen_model.h"
+
+#include <string>
 
 namespace tovik {
 

@@ -16,7 +16,7 @@ constexpr std::array<char32_t, 32> LowGlyphs = {
 };
 
 constexpr std::array<char32_t, 129> HighGlyphs = {
-    0x2302, // 127
+    0x2302,                                                         // 127
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, // 128
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, //
     0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, // 144
@@ -37,28 +37,27 @@ constexpr std::array<char32_t, 129> HighGlyphs = {
 
 // ASCII look-alikes of 0-31 and of 127-255.
 constexpr std::string_view LowAscii = " @@vo%^*o0o%%dd*><|!Ps-|^v><L-^v";
-constexpr std::string_view HighAscii = "^"                // 127
-                                       "CueaaaaceeeiiiAA" // 128
-                                       "EaAooouuyOUcLYPf" // 144
-                                       "aiounNao?--%%!<>" // 160
-                                       "###||||++||+++++" // 176
-                                       "++++-+||+++++=+=" // 192
-                                       "+++++++++++#####" // 208
-                                       "aBGpSsutFTOd8fen" // 224
+constexpr std::string_view HighAscii = "^"                 // 127
+                                       "CueaaaaceeeiiiAA"  // 128
+                                       "EaAooouuyOUcLYPf"  // 144
+                                       "aiounNao?--%%!<>"  // 160
+                                       "###||||++||+++++"  // 176
+                                       "++++-+||+++++=+="  // 192
+                                       "+++++++++++#####"  // 208
+                                       "aBGpSsutFTOd8fen"  // 224
                                        "=+><||/~o..vn2# "; // 240
 static_assert(LowAscii.size() == 32 && HighAscii.size() == 129);
 
 // VT100 line-drawing letters for the box-drawing and block bytes.
 using LineEntry = std::pair<std::uint8_t, char>;
 constexpr std::array<LineEntry, 53> LineDrawing = {{
-    {156, '}'}, {176, 'h'}, {177, 'a'}, {178, 'a'}, {179, 'x'}, {180, 'u'}, {181, 'u'},
-    {182, 'u'}, {183, 'k'}, {184, 'k'}, {185, 'u'}, {186, 'x'}, {187, 'k'}, {188, 'j'},
-    {189, 'j'}, {190, 'j'}, {191, 'k'}, {192, 'm'}, {193, 'v'}, {194, 'w'}, {195, 't'},
-    {196, 'q'}, {197, 'n'}, {198, 't'}, {199, 't'}, {200, 'm'}, {201, 'l'}, {202, 'v'},
-    {203, 'w'}, {204, 't'}, {205, 'q'}, {206, 'n'}, {207, 'v'}, {208, 'v'}, {209, 'w'},
-    {210, 'w'}, {211, 'm'}, {212, 'm'}, {213, 'l'}, {214, 'l'}, {215, 'n'}, {216, 'n'},
-    {217, 'j'}, {218, 'l'}, {219, '0'}, {227, '{'}, {241, 'g'}, {242, 'z'}, {243, 'y'},
-    {248, 'f'}, {249, '~'}, {250, '~'}, {254, '~'},
+    {156, '}'}, {176, 'h'}, {177, 'a'}, {178, 'a'}, {179, 'x'}, {180, 'u'}, {181, 'u'}, {182, 'u'},
+    {183, 'k'}, {184, 'k'}, {185, 'u'}, {186, 'x'}, {187, 'k'}, {188, 'j'}, {189, 'j'}, {190, 'j'},
+    {191, 'k'}, {192, 'm'}, {193, 'v'}, {194, 'w'}, {195, 't'}, {196, 'q'}, {197, 'n'}, {198, 't'},
+    {199, 't'}, {200, 'm'}, {201, 'l'}, {202, 'v'}, {203, 'w'}, {204, 't'}, {205, 'q'}, {206, 'n'},
+    {207, 'v'}, {208, 'v'}, {209, 'w'}, {210, 'w'}, {211, 'm'}, {212, 'm'}, {213, 'l'}, {214, 'l'},
+    {215, 'n'}, {216, 'n'}, {217, 'j'}, {218, 'l'}, {219, '0'}, {227, '{'}, {241, 'g'}, {242, 'z'},
+    {243, 'y'}, {248, 'f'}, {249, '~'}, {250, '~'}, {254, '~'},
 }};
 
 } // namespace
@@ -98,8 +97,9 @@ char cp437ToAscii(std::uint8_t byte) {
 }
 
 char cp437ToLineDrawing(std::uint8_t byte) {
-    const auto* found = std::find_if(LineDrawing.begin(), LineDrawing.end(),
-                                     [byte](const LineEntry& entry) { return entry.first == byte; });
+    const auto* found =
+        std::find_if(LineDrawing.begin(), LineDrawing.end(),
+                     [byte](const LineEntry& entry) { return entry.first == byte; });
     return found == LineDrawing.end() ? 0 : found->second;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/curses_terminal.h"
 
+#include "platform/ansi_screen.h"
+#include "platform/cp437.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -7,18 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <term.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <curses.h>
-#include <term.h>
-
-#include "platform/ansi_screen.h"
-#include "platform/cp437.h"
 
 namespace tovik {
 namespace {
@@ -34,8 +33,8 @@ struct EmergencyRestore {
 };
 EmergencyRestore emergency;
 
-constexpr std::array<int, 9> FatalSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV,
-                                             SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
+constexpr std::array<int, 9> FatalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+                                             SIGBUS,  SIGFPE, SIGILL, SIGABRT};
 
 void restoreTerminalNow() {
     if (emergency.fd < 0) {
@@ -70,21 +69,21 @@ struct CursesKey {
 
 // Keys that ncurses decodes itself, by their DOS meaning.
 const std::array<CursesKey, 30> CursesKeys = {{
-    {KEY_HOME, TermInput::key(scan::Home)},       {KEY_A1, TermInput::key(scan::Home)},
-    {KEY_FIND, TermInput::key(scan::Home)},       {KEY_UP, TermInput::key(scan::Up)},
-    {KEY_PPAGE, TermInput::key(scan::PgUp)},      {KEY_A3, TermInput::key(scan::PgUp)},
-    {KEY_LEFT, TermInput::key(scan::Left)},       {KEY_RIGHT, TermInput::key(scan::Right)},
-    {KEY_END, TermInput::key(scan::End)},         {KEY_C1, TermInput::key(scan::End)},
-    {KEY_SELECT, TermInput::key(scan::End)},      {KEY_DOWN, TermInput::key(scan::Down)},
-    {KEY_NPAGE, TermInput::key(scan::PgDn)},      {KEY_C3, TermInput::key(scan::PgDn)},
-    {KEY_IC, TermInput::key(scan::Ins)},          {KEY_DC, TermInput::key(scan::Del)},
-    {KEY_BTAB, TermInput::key(scan::ShiftTab)},   {KEY_BACKSPACE, TermInput::character(8)},
-    {KEY_ENTER, TermInput::character(13)},        {KEY_F(1), TermInput::key(scan::F1)},
-    {KEY_F(2), TermInput::key(scan::F1 + 1)},     {KEY_F(3), TermInput::key(scan::F1 + 2)},
-    {KEY_F(4), TermInput::key(scan::F1 + 3)},     {KEY_F(5), TermInput::key(scan::F1 + 4)},
-    {KEY_F(6), TermInput::key(scan::F1 + 5)},     {KEY_F(7), TermInput::key(scan::F1 + 6)},
-    {KEY_F(8), TermInput::key(scan::F1 + 7)},     {KEY_F(9), TermInput::key(scan::F1 + 8)},
-    {KEY_F(10), TermInput::key(scan::F1 + 9)},    {KEY_SHOME, TermInput::key(scan::Home)},
+    {KEY_HOME, TermInput::key(scan::Home)},     {KEY_A1, TermInput::key(scan::Home)},
+    {KEY_FIND, TermInput::key(scan::Home)},     {KEY_UP, TermInput::key(scan::Up)},
+    {KEY_PPAGE, TermInput::key(scan::PgUp)},    {KEY_A3, TermInput::key(scan::PgUp)},
+    {KEY_LEFT, TermInput::key(scan::Left)},     {KEY_RIGHT, TermInput::key(scan::Right)},
+    {KEY_END, TermInput::key(scan::End)},       {KEY_C1, TermInput::key(scan::End)},
+    {KEY_SELECT, TermInput::key(scan::End)},    {KEY_DOWN, TermInput::key(scan::Down)},
+    {KEY_NPAGE, TermInput::key(scan::PgDn)},    {KEY_C3, TermInput::key(scan::PgDn)},
+    {KEY_IC, TermInput::key(scan::Ins)},        {KEY_DC, TermInput::key(scan::Del)},
+    {KEY_BTAB, TermInput::key(scan::ShiftTab)}, {KEY_BACKSPACE, TermInput::character(8)},
+    {KEY_ENTER, TermInput::character(13)},      {KEY_F(1), TermInput::key(scan::F1)},
+    {KEY_F(2), TermInput::key(scan::F1 + 1)},   {KEY_F(3), TermInput::key(scan::F1 + 2)},
+    {KEY_F(4), TermInput::key(scan::F1 + 3)},   {KEY_F(5), TermInput::key(scan::F1 + 4)},
+    {KEY_F(6), TermInput::key(scan::F1 + 5)},   {KEY_F(7), TermInput::key(scan::F1 + 6)},
+    {KEY_F(8), TermInput::key(scan::F1 + 7)},   {KEY_F(9), TermInput::key(scan::F1 + 8)},
+    {KEY_F(10), TermInput::key(scan::F1 + 9)},  {KEY_SHOME, TermInput::key(scan::Home)},
 }};
 
 std::optional<TermInput> mapCursesKey(int code) {
@@ -146,8 +145,7 @@ CursesTerminal::Opened CursesTerminal::open() {
     }
     std::array<int, 2> pipeFds{};
     if (::pipe2(pipeFds.data(), O_NONBLOCK | O_CLOEXEC) != 0) {
-        return {nullptr, std::string("tovik: cannot set up the terminal: ") +
-                             std::strerror(errno)};
+        return {nullptr, std::string("tovik: cannot set up the terminal: ") + std::strerror(errno)};
     }
     state->wakeRead = pipeFds[0];
     state->wakeWrite = pipeFds[1];
@@ -210,7 +208,9 @@ CursesTerminal::Opened CursesTerminal::open() {
 
 CursesTerminal::CursesTerminal(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-CursesTerminal::~CursesTerminal() { state_->shutDown(); }
+CursesTerminal::~CursesTerminal() {
+    state_->shutDown();
+}
 
 void CursesTerminal::State::setUpColours() {
     if (!has_colors() || start_color() == ERR) {
@@ -289,9 +289,9 @@ void CursesTerminal::State::drawCell(int row, int col, Cell cell) {
         return;
     }
     const char letter = cp437ToLineDrawing(ch);
-    const chtype base = letter != 0 ? NCURSES_ACS(letter)
-                                    : static_cast<chtype>(static_cast<unsigned char>(
-                                          cp437ToAscii(ch)));
+    const chtype base = letter != 0
+                            ? NCURSES_ACS(letter)
+                            : static_cast<chtype>(static_cast<unsigned char>(cp437ToAscii(ch)));
     mvwaddch(stdscr, row - 1, col - 1, base | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
 }
 
@@ -438,8 +438,8 @@ void CursesTerminal::exit(int status, const ScreenModel& screen, const CursorSta
     s.shutDown();
     // The last screen stays in the terminal as on DOS, with the shell prompt following it.
     const int lastRow = std::max(LastUsedRow(screen), cursor.row);
-    std::string out = AnsiRows(screen, 1, lastRow,
-                               s.unicode ? GlyphSet::Unicode : GlyphSet::Ascii, s.depth);
+    std::string out =
+        AnsiRows(screen, 1, lastRow, s.unicode ? GlyphSet::Unicode : GlyphSet::Ascii, s.depth);
     if (lastRow > cursor.row) {
         out += "\x1b[" + std::to_string(lastRow - cursor.row) + "A";
     }

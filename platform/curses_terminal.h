@@ -1,10 +1,10 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "platform/key_decoder.h"
 #include "platform/terminal.h"
+
+#include <memory>
+#include <string>
 
 namespace tovik {
 

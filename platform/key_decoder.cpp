@@ -1,10 +1,10 @@
 #include "platform/key_decoder.h"
 
+#include "platform/cp437.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
-
-#include "platform/cp437.h"
 
 namespace tovik {
 namespace {
@@ -16,18 +16,39 @@ struct SequenceKey {
 
 // CSI n ~ (vt220 style, as xterm, tmux, screen and the Linux console send them).
 constexpr std::array<SequenceKey, 18> TildeKeys = {{
-    {1, scan::Home},  {2, scan::Ins},        {3, scan::Del},        {4, scan::End},
-    {5, scan::PgUp},  {6, scan::PgDn},       {7, scan::Home},       {8, scan::End},
-    {11, scan::F1},   {12, scan::F1 + 1},    {13, scan::F1 + 2},    {14, scan::F1 + 3},
-    {15, scan::F1 + 4}, {17, scan::F1 + 5},  {18, scan::F1 + 6},    {19, scan::F1 + 7},
-    {20, scan::F1 + 8}, {21, scan::F1 + 9},
+    {1, scan::Home},
+    {2, scan::Ins},
+    {3, scan::Del},
+    {4, scan::End},
+    {5, scan::PgUp},
+    {6, scan::PgDn},
+    {7, scan::Home},
+    {8, scan::End},
+    {11, scan::F1},
+    {12, scan::F1 + 1},
+    {13, scan::F1 + 2},
+    {14, scan::F1 + 3},
+    {15, scan::F1 + 4},
+    {17, scan::F1 + 5},
+    {18, scan::F1 + 6},
+    {19, scan::F1 + 7},
+    {20, scan::F1 + 8},
+    {21, scan::F1 + 9},
 }};
 
 // CSI and SS3 sequences ending in a letter.
 constexpr std::array<SequenceKey, 11> LetterKeys = {{
-    {'A', scan::Up},  {'B', scan::Down},   {'C', scan::Right},    {'D', scan::Left},
-    {'H', scan::Home}, {'F', scan::End},   {'Z', scan::ShiftTab}, {'P', scan::F1},
-    {'Q', scan::F1 + 1}, {'R', scan::F1 + 2}, {'S', scan::F1 + 3},
+    {'A', scan::Up},
+    {'B', scan::Down},
+    {'C', scan::Right},
+    {'D', scan::Left},
+    {'H', scan::Home},
+    {'F', scan::End},
+    {'Z', scan::ShiftTab},
+    {'P', scan::F1},
+    {'Q', scan::F1 + 1},
+    {'R', scan::F1 + 2},
+    {'S', scan::F1 + 3},
 }};
 
 std::optional<DosKey> lookup(const auto& table, int number) {

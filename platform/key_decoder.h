@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/dos_key.h"
+
 #include <deque>
 #include <functional>
 #include <optional>
-
-#include "platform/dos_key.h"
 
 namespace tovik {
 

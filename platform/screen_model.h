@@ -22,9 +22,15 @@ struct Cell {
 constexpr std::uint8_t makeAttribute(int fg, int bg, bool blink) {
     return static_cast<std::uint8_t>((fg & 0x0F) | ((bg & 0x07) << 4) | (blink ? 0x80 : 0));
 }
-constexpr int attrForeground(std::uint8_t attr) { return attr & 0x0F; }
-constexpr int attrBackground(std::uint8_t attr) { return (attr >> 4) & 0x07; }
-constexpr bool attrBlink(std::uint8_t attr) { return (attr & 0x80) != 0; }
+constexpr int attrForeground(std::uint8_t attr) {
+    return attr & 0x0F;
+}
+constexpr int attrBackground(std::uint8_t attr) {
+    return (attr >> 4) & 0x07;
+}
+constexpr bool attrBlink(std::uint8_t attr) {
+    return (attr & 0x80) != 0;
+}
 
 // The 80x25 text screen as video memory: a byte array of cells, addressed by byte offset
 // (row - 1) * 160 + (col - 1) * 2. Stores past the last cell are dropped.

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/terminal.h"
+
 #include <deque>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
-
-#include "platform/terminal.h"
 
 namespace tovik {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <optional>
-
 #include "platform/dos_key.h"
 #include "platform/screen_model.h"
+
+#include <optional>
 
 namespace tovik {
 

@@ -12,9 +12,13 @@ void Console::setColor(int foreground, int background) {
     setBackground(background);
 }
 
-void Console::setForeground(int foreground) { foreground_ = foreground & 0x1F; }
+void Console::setForeground(int foreground) {
+    foreground_ = foreground & 0x1F;
+}
 
-void Console::setBackground(int background) { background_ = background & 0x07; }
+void Console::setBackground(int background) {
+    background_ = background & 0x07;
+}
 
 std::uint8_t Console::attribute() const {
     return makeAttribute(foreground_, background_, (foreground_ & 0x10) != 0);
@@ -91,7 +95,9 @@ DosKey Console::waitKey() {
     return terminal_.waitKey();
 }
 
-void Console::flush() { terminal_.present(screen_, cursor_); }
+void Console::flush() {
+    terminal_.present(screen_, cursor_);
+}
 
 void Console::exit(ExitStatus status) {
     terminal_.exit(static_cast<int>(status), screen_, cursor_);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <optional>
-#include <string_view>
-
 #include "platform/dos_key.h"
 #include "platform/screen_model.h"
 #include "platform/terminal.h"
+
+#include <optional>
+#include <string_view>
 
 namespace tovik {
 

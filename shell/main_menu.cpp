@@ -1,11 +1,11 @@
 #include "shell/main_menu.h"
 
+#include "console/banner.h"
+#include "console/crunched_screen.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
-
-#include "console/banner.h"
-#include "console/crunched_screen.h"
 
 namespace tovik {
 namespace {

@@ -1,8 +1,7 @@
 #include "console/banner.h"
+#include "support/test_console.h"
 
 #include <gtest/gtest.h>
-
-#include "support/test_console.h"
 
 namespace tovik {
 namespace {

@@ -1,11 +1,9 @@
 #include "console/crunched_screen.h"
-
-#include <string>
-#include <vector>
+#include "support/test_console.h"
 
 #include <gtest/gtest.h>
-
-#include "support/test_console.h"
+#include <string>
+#include <vector>
 
 namespace tovik {
 namespace {
@@ -67,18 +65,32 @@ const DecodeCase Cases[] = {
      4},
     {"blink toggled twice is off", {15, 27, 27, 'A'}, 0, {{0, {'A', 0x0F}}}, 2},
     {"codes 28-31 draw nothing and do not move", {28, 29, 30, 31, 'A'}, 0, {{0, {'A', 0}}}, 2},
-    {"run of blanks with operand 0 is one cell", {7, 25, 0, 'A'}, 0,
-     {{0, {' ', 0x07}}, {2, {'A', 0x07}}}, 4},
-    {"run of blanks with operand 255 is 256 cells", {7, 25, 255, 'A'}, 0,
-     {{510, {' ', 0x07}}, {512, {'A', 0x07}}}, 514},
-    {"character run with operand 0", {9, 26, 0, 196, 'A'}, 0,
-     {{0, {196, 0x09}}, {2, {'A', 0x09}}}, 4},
-    {"character run with operand 255", {9, 26, 255, 196}, 0,
-     {{0, {196, 0x09}}, {510, {196, 0x09}}}, 512},
-    {"code 24 returns to the start column", {'A', 24, 'B'}, 2 * 10 + 160,
-     {{180, {'A', 0}}, {340, {'B', 0}}}, 320},
-    {"two new lines move two rows", {'A', 24, 24, 'B'}, 0, {{0, {'A', 0}}, {320, {'B', 0}}},
-     160},
+    {"run of blanks with operand 0 is one cell",
+     {7, 25, 0, 'A'},
+     0,
+     {{0, {' ', 0x07}}, {2, {'A', 0x07}}},
+     4},
+    {"run of blanks with operand 255 is 256 cells",
+     {7, 25, 255, 'A'},
+     0,
+     {{510, {' ', 0x07}}, {512, {'A', 0x07}}},
+     514},
+    {"character run with operand 0",
+     {9, 26, 0, 196, 'A'},
+     0,
+     {{0, {196, 0x09}}, {2, {'A', 0x09}}},
+     4},
+    {"character run with operand 255",
+     {9, 26, 255, 196},
+     0,
+     {{0, {196, 0x09}}, {510, {196, 0x09}}},
+     512},
+    {"code 24 returns to the start column",
+     {'A', 24, 'B'},
+     2 * 10 + 160,
+     {{180, {'A', 0}}, {340, {'B', 0}}},
+     320},
+    {"two new lines move two rows", {'A', 24, 24, 'B'}, 0, {{0, {'A', 0}}, {320, {'B', 0}}}, 160},
     {"rows are not clipped at column 80", {25, 81, 'Z'}, 0, {{164, {'Z', 0}}}, 166},
     {"stores past the screen are dropped", {25, 9, 'Z'}, 3990, {{3998, {' ', 0}}}, 3988},
 };

@@ -1,9 +1,8 @@
-#include <string>
-
-#include <gtest/gtest.h>
-
 #include "console/crunched_screen.h"
 #include "support/test_console.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace tovik {
 namespace {
@@ -46,7 +45,9 @@ void expectUntouched(const TestConsole& t, int row, int firstCol, int lastCol) {
     }
 }
 
-int headerWord(StoredImage image, int at) { return image[at] | (image[at + 1] << 8); }
+int headerWord(StoredImage image, int at) {
+    return image[at] | (image[at + 1] << 8);
+}
 
 TEST(Images, HeadersDescribeThePictures) {
     EXPECT_EQ(headerWord(TitleImage(), 0), 80);
@@ -126,9 +127,8 @@ TEST(Images, MenuLayout) {
         std::string text;
     };
     const Command commands[] = {
-        {5, 17, "[L]ist/View actions"}, {5, 46, "[A]lphabetize"},
-        {6, 17, "[E]dit actions"},      {6, 46, "[M]ake action list"},
-        {7, 17, "[C]reate actions"},    {7, 46, "[S]etup TOVIK"},
+        {5, 17, "[L]ist/View actions"}, {5, 46, "[A]lphabetize"},    {6, 17, "[E]dit actions"},
+        {6, 46, "[M]ake action list"},  {7, 17, "[C]reate actions"}, {7, 46, "[S]etup TOVIK"},
         {8, 17, "[D]elete actions"},    {8, 46, "[Q]uit TOVIK"},
     };
     for (int row = 5; row <= 8; ++row) {

@@ -6,7 +6,7 @@ namespace tovik {
 namespace {
 
 TEST(AnsiScreen, DosColoursSwapRedAndBlue) {
-    const std::pair<int, int> colours[] = {{0, 0}, {1, 4}, {2, 2}, {3, 6},  {4, 1},
+    const std::pair<int, int> colours[] = {{0, 0}, {1, 4}, {2, 2},  {3, 6},   {4, 1},
                                            {6, 3}, {7, 7}, {9, 12}, {11, 14}, {14, 11}};
     for (const auto& [dos, ansi] : colours) {
         EXPECT_EQ(DosToAnsiColour(dos), ansi) << dos;

@@ -1,18 +1,16 @@
 #include "platform/cp437.h"
 
-#include <set>
-
 #include <gtest/gtest.h>
+#include <set>
 
 namespace tovik {
 namespace {
 
 TEST(Cp437, KnownGlyphs) {
     const std::pair<std::uint8_t, char32_t> glyphs[] = {
-        {0, U' '},      {1, U'☺'},   {3, U'♥'},   {27, U'←'},  {31, U'▼'},
-        {'A', U'A'},    {127, U'⌂'}, {128, U'Ç'}, {179, U'│'}, {196, U'─'},
-        {201, U'╔'},    {218, U'┌'}, {219, U'█'}, {224, U'α'}, {250, U'·'},
-        {254, U'■'},    {255, U'\u00A0'},
+        {0, U' '},   {1, U'☺'},   {3, U'♥'},   {27, U'←'},  {31, U'▼'},       {'A', U'A'},
+        {127, U'⌂'}, {128, U'Ç'}, {179, U'│'}, {196, U'─'}, {201, U'╔'},      {218, U'┌'},
+        {219, U'█'}, {224, U'α'}, {250, U'·'}, {254, U'■'}, {255, U'\u00A0'},
     };
     for (const auto& [byte, glyph] : glyphs) {
         EXPECT_EQ(cp437ToUnicode(byte), glyph) << int(byte);

@@ -1,12 +1,10 @@
 #include "platform/key_decoder.h"
+#include "support/test_console.h"
 
 #include <deque>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "support/test_console.h"
 
 namespace tovik {
 namespace {
@@ -63,8 +61,12 @@ std::vector<DosKey> decodeAll(std::deque<TermInput> inputs, bool unicode = true)
     }
 }
 
-DosKey C(std::uint8_t c) { return DosKey::character(c); }
-DosKey X(std::uint8_t s) { return DosKey::extended(s); }
+DosKey C(std::uint8_t c) {
+    return DosKey::character(c);
+}
+DosKey X(std::uint8_t s) {
+    return DosKey::extended(s);
+}
 
 struct Case {
     const char* what;
@@ -85,7 +87,10 @@ const Case Sequences[] = {
     {"Backspace as BS and DEL", "\b\x7f", {C(8), C(8)}},
     {"Tab", "\t", {C(9)}},
     {"lone Esc", "\x1b", {C(27)}},
-    {"Esc then a letter", "\x1b" "a", {C(27), C('a')}},
+    {"Esc then a letter",
+     "\x1b"
+     "a",
+     {C(27), C('a')}},
     {"Esc Esc", "\x1b\x1b", {C(27), C(27)}},
     {"Alt-x and Alt-X", "\x1bx\x1bX", {X(45), X(45)}},
     {"xterm arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {X(72), X(80), X(77), X(75)}},
@@ -103,8 +108,13 @@ const Case Sequences[] = {
     {"keypad Enter", "\x1bOM", {C(13)}},
     {"unknown CSI is dropped whole", "\x1b[99~a", {C('a')}},
     {"Esc O without a key letter", "\x1bO", {C(27), C('O')}},
-    {"UTF-8 to code page 437", "\xc3\xa9\xc3\x87\xe2\x96\x91\xc2\xa0", {C(130), C(128), C(176), C(255)}},
-    {"characters the code page lacks are dropped", "\xe2\x82\xac" "a\xc3\xb8", {C('a')}},
+    {"UTF-8 to code page 437",
+     "\xc3\xa9\xc3\x87\xe2\x96\x91\xc2\xa0",
+     {C(130), C(128), C(176), C(255)}},
+    {"characters the code page lacks are dropped",
+     "\xe2\x82\xac"
+     "a\xc3\xb8",
+     {C('a')}},
     {"control characters pass as themselves", "\x01\x1a", {C(1), C(26)}},
 };
 

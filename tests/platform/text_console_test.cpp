@@ -1,10 +1,8 @@
 #include "platform/text_console.h"
-
-#include <string>
+#include "support/test_console.h"
 
 #include <gtest/gtest.h>
-
-#include "support/test_console.h"
+#include <string>
 
 namespace tovik {
 namespace {

@@ -1,10 +1,9 @@
-#include "shell/main_menu.h"
-
-#include <gtest/gtest.h>
-
 #include "console/banner.h"
 #include "console/crunched_screen.h"
+#include "shell/main_menu.h"
 #include "support/test_console.h"
+
+#include <gtest/gtest.h>
 
 namespace tovik {
 namespace {

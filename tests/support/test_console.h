@@ -1,20 +1,23 @@
 #pragma once
 
+#include "platform/script_terminal.h"
+#include "platform/text_console.h"
+
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "platform/script_terminal.h"
-#include "platform/text_console.h"
-
 namespace tovik::testing {
 
 // Keys for scripts: ordinary characters and extended keys by name.
-inline DosKey Ch(char c) { return DosKey::character(static_cast<std::uint8_t>(c)); }
-inline DosKey Ext(std::uint8_t scanCode) { return DosKey::extended(scanCode); }
+inline DosKey Ch(char c) {
+    return DosKey::character(static_cast<std::uint8_t>(c));
+}
+inline DosKey Ext(std::uint8_t scanCode) {
+    return DosKey::extended(scanCode);
+}
 inline const DosKey Enter = DosKey::character(keychar::Enter);
 inline const DosKey Esc = DosKey::character(keychar::Esc);
 inline const DosKey Tab = DosKey::character(keychar::Tab);
