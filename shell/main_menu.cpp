@@ -2,6 +2,7 @@
 
 #include "console/banner.h"
 #include "console/crunched_screen.h"
+#include "shell/setup.h"
 
 #include <algorithm>
 #include <array>
@@ -13,19 +14,29 @@ namespace {
 constexpr std::string_view MenuKeys = "MALCEDSQ";
 constexpr int MenuOffset = 480; // row 4, column 1
 
-void Quit(Program& program) {
+// What the menu does once a command is done.
+enum class AfterCommand { Menu, Restart };
+
+AfterCommand Quit(Program& program) {
     TitleBanner(program.console);
     program.console.locate(4, 1);
     ExitProgram(program.console, ExitStatus::Success);
 }
 
+// Setup never comes back to the menu: start-up runs again, saved or not.
+AfterCommand RunSetup(Program& program) {
+    Setup(program);
+    return AfterCommand::Restart;
+}
+
 struct MenuCommand {
     char key;
-    void (*run)(Program&);
+    AfterCommand (*run)(Program&);
 };
 
 // Commands by key; a key of the box without an entry here is ignored.
-constexpr std::array<MenuCommand, 1> Commands = {{
+constexpr std::array<MenuCommand, 2> Commands = {{
+    {'S', RunSetup},
     {'Q', Quit},
 }};
 
@@ -58,7 +69,9 @@ void MainMenu(Program& program) {
             }
         }
         console.showCursor();
-        command->run(program);
+        if (command->run(program) == AfterCommand::Restart) {
+            return;
+        }
     }
 }
 

@@ -4,8 +4,8 @@
 
 namespace tovik {
 
-// The main screen: the banner and the command box; one key chooses a command. Returns only
-// through a command that ends the program or restarts it.
+// The main screen: the banner and the command box; one key chooses a command. Returns when
+// start-up must run again (after Setup); Quit ends the program.
 void MainMenu(Program& program);
 
 } // namespace tovik

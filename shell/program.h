@@ -1,14 +1,44 @@
 #pragma once
 
+#include "commands/scheme_colors.h"
+#include "console/choice_prompt.h"
 #include "console/console.h"
+#include "platform/dos_view.h"
+#include "shell/config_record.h"
+#include "shell/renegade_files.h"
+
+#include <cstdint>
+#include <string>
 
 namespace tovik {
 
-// Everything that lives for the whole run, handed to the code that needs it.
+// The DOS names of the action list and its two companions, all in ListDir.
+struct ListFiles {
+    std::string Tmp;
+    std::string Bak;
+    std::string Lst;
+};
+
+// Everything that lives for the whole run, handed to the code that needs it. Start-up
+// sets all of it again on every restart.
 struct Program {
-    explicit Program(Console& console) : console(console) {}
+    Program(Console& console, DosView dos, std::string exePath)
+        : console(console), dos(std::move(dos)), exePath(std::move(exePath)) {}
 
     Console& console;
+    DosView dos;
+    std::string exePath; // the running program file, as the host names it
+
+    std::string ProgramPath;
+    std::int64_t ImageSize = 0;
+    ConfigRecord Config = ConfigRecord::New();
+
+    RenegadeDirs Dirs;
+    std::string ListDir;
+    ListFiles Files;
+    SchemeColors Colors;
+
+    PromptState Prompts;
 };
 
 } // namespace tovik

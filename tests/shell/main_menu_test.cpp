@@ -1,6 +1,7 @@
 #include "console/banner.h"
 #include "console/crunched_screen.h"
 #include "shell/main_menu.h"
+#include "support/installation.h"
 #include "support/test_console.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@ namespace {
 
 using testing::Ch;
 using testing::Ext;
+using testing::Installation;
 using testing::TestConsole;
 
 // The menu screen as it must look: the banner and the box.
@@ -24,7 +26,8 @@ TEST(MainMenu, QuitLeavesOnlyTheBannerWithTheCursorAtRowFour) {
     for (const char key : {'Q', 'q'}) {
         TestConsole t;
         t.keys({Ch(key)});
-        Program program(t.console());
+        Installation install;
+        Program program(t.console(), install.view(), install.programFile().string());
         EXPECT_EQ(t.run([&] { MainMenu(program); }), 0);
         TestConsole banner;
         TitleBanner(banner.console());
@@ -40,8 +43,9 @@ TEST(MainMenu, OtherKeysChangeNothingAndKeepTheCursorHidden) {
     t.keys({Ch('x'), Ch('Z'), Ch(' '), Ch('1'), Ext(scan::F1), Ext(scan::Up), Ext(scan::Down),
             Ext(scan::AltX), Ext(scan::Del), Ch(27), Ch(13), DosKey::character(0xE1)});
     // Commands that do not exist yet are ignored like any other key.
-    t.type("malcedsMALCEDS");
-    Program program(t.console());
+    t.type("malcedMALCED");
+    Installation install;
+    Program program(t.console(), install.view(), install.programFile().string());
     EXPECT_EQ(t.run([&] { MainMenu(program); }), SessionEnded::ScriptRanOut);
     EXPECT_EQ(t.screen(), menuScreen());
     EXPECT_FALSE(t.console().cursorVisible());

@@ -1,0 +1,124 @@
+#include "commands/render_action_line.h"
+
+#include <array>
+#include <cstddef>
+
+namespace tovik {
+namespace {
+
+constexpr std::string_view CodeStarts = "^|%";
+
+// A placeholder stays as typed when the character after its letter is one of `blockers`:
+// those pairs begin other codes (%SN, %RN, %HM, ...) that are not ours to replace.
+struct Placeholder {
+    char letter; // upper case
+    std::string_view word;
+    std::string_view blockers; // upper case
+};
+
+constexpr std::array<Placeholder, 4> Placeholders{{
+    {'S', "Sender", "123CLNX"},
+    {'R', "Receiver", "N"},
+    {'G', "his", "N"},
+    {'H', "him", "M"},
+}};
+
+constexpr char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+constexpr bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+constexpr int digitValue(char c) {
+    return c - '0';
+}
+
+// The character at `i`, or NUL past the end: NUL is neither a digit nor a blocker, so the
+// end of the line completes no code.
+constexpr char charAt(std::string_view text, std::size_t i) {
+    return i < text.size() ? text[i] : '\0';
+}
+
+// Plain text flows across rows: fill the rest of this row, go on at column 1 of the next.
+void writeRun(Console& console, std::string_view run) {
+    const auto room = static_cast<std::size_t>(ScreenCols + 1 - console.cursorCol());
+    if (run.size() > room) {
+        console.write(run.substr(0, room));
+        run.remove_prefix(room);
+    }
+    console.write(run);
+}
+
+// The handlers get the rest of the line from the code character on and give how many
+// characters they consumed.
+
+std::size_t schemeColorCode(Console& console, const SchemeColors& colors, std::string_view rest) {
+    const char next = charAt(rest, 1);
+    if (!isDigit(next)) {
+        console.write(rest.substr(0, 1));
+        return 1;
+    }
+    SetAttribute(console, colors(digitValue(next) + 1));
+    return 2;
+}
+
+std::size_t pipeColorCode(Console& console, std::string_view rest) {
+    const char tens = charAt(rest, 1);
+    const char ones = charAt(rest, 2);
+    const int number =
+        isDigit(tens) && isDigit(ones) ? digitValue(tens) * 10 + digitValue(ones) : -1;
+    if (number >= 0 && number <= 15) {
+        console.setForeground(number);
+        return 3;
+    }
+    if (number >= 16 && number <= 24) {
+        console.setBackground((number - 16) % 8);
+        return 3;
+    }
+    console.write(rest.substr(0, 1));
+    return 1;
+}
+
+std::size_t placeholderCode(Console& console, std::string_view rest) {
+    const char letter = upper(charAt(rest, 1));
+    const char next = upper(charAt(rest, 2));
+    for (const Placeholder& placeholder : Placeholders) {
+        if (placeholder.letter == letter &&
+            placeholder.blockers.find(next) == std::string_view::npos) {
+            console.write(placeholder.word);
+            return 2;
+        }
+    }
+    console.write(rest.substr(0, 1));
+    return 1;
+}
+
+std::size_t code(Console& console, const SchemeColors& colors, std::string_view rest) {
+    switch (rest.front()) {
+    case '^':
+        return schemeColorCode(console, colors, rest);
+    case '|':
+        return pipeColorCode(console, rest);
+    default:
+        return placeholderCode(console, rest);
+    }
+}
+
+} // namespace
+
+void RenderActionLine(Console& console, const SchemeColors& colors, std::string_view line) {
+    SetAttribute(console, colors(1));
+    std::string_view rest = line;
+    for (auto at = rest.find_first_of(CodeStarts); at != std::string_view::npos;
+         at = rest.find_first_of(CodeStarts)) {
+        writeRun(console, rest.substr(0, at));
+        rest.remove_prefix(at);
+        rest.remove_prefix(code(console, colors, rest));
+    }
+    writeRun(console, rest);
+    console.endLine();
+}
+
+} // namespace tovik

@@ -1,0 +1,247 @@
+#include "platform/host_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace tovik {
+namespace {
+
+int openFlags(HostFile::Mode mode) {
+    switch (mode) {
+    case HostFile::Mode::Read:
+        return O_RDONLY;
+    case HostFile::Mode::ReadWrite:
+        return O_RDWR;
+    case HostFile::Mode::Create:
+        return O_WRONLY | O_CREAT | O_TRUNC;
+    case HostFile::Mode::CreateNew:
+        return O_WRONLY | O_CREAT | O_EXCL;
+    case HostFile::Mode::Append:
+        return O_WRONLY | O_CREAT | O_APPEND;
+    }
+    return O_RDONLY;
+}
+
+std::string parentOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+std::string IoError::reason() const {
+    return std::strerror(code);
+}
+
+std::string IoError::message() const {
+    return "Cannot " + operation + " " + path + ": " + reason();
+}
+
+std::optional<HostFile> HostFile::open(const std::string& path, Mode mode, IoError& error,
+                                       unsigned permissions) {
+    const int fd = ::open(path.c_str(), openFlags(mode) | O_CLOEXEC, permissions);
+    if (fd < 0) {
+        error = IoError{mode == Mode::Read ? "open" : "open for writing", path, errno};
+        return std::nullopt;
+    }
+    return HostFile(fd, path);
+}
+
+HostFile::HostFile(HostFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+HostFile& HostFile::operator=(HostFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+HostFile::~HostFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+IoError HostFile::fail(const char* operation) const {
+    return IoError{operation, path_, errno};
+}
+
+std::optional<std::string> HostFile::read(std::size_t size, IoError& error) {
+    std::string out(size, '\0');
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd_, out.data() + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = fail("read");
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    out.resize(done);
+    return out;
+}
+
+std::optional<std::string> HostFile::readAll(IoError& error) {
+    std::string out;
+    for (;;) {
+        auto chunk = read(1 << 16, error);
+        if (!chunk) {
+            return std::nullopt;
+        }
+        if (chunk->empty()) {
+            return out;
+        }
+        out += *chunk;
+    }
+}
+
+bool HostFile::readAt(std::uint64_t offset, std::size_t size, std::string& out, IoError& error) {
+    if (!seek(offset, error)) {
+        return false;
+    }
+    auto bytes = read(size, error);
+    if (!bytes) {
+        return false;
+    }
+    out = std::move(*bytes);
+    return true;
+}
+
+bool HostFile::write(std::string_view bytes, IoError& error) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = fail("write");
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool HostFile::seek(std::uint64_t offset, IoError& error) {
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        error = fail("seek in");
+        return false;
+    }
+    return true;
+}
+
+bool HostFile::truncate(std::uint64_t length, IoError& error) {
+    if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+        error = fail("truncate");
+        return false;
+    }
+    return true;
+}
+
+bool HostFile::flush(IoError& error) {
+    if (::fsync(fd_) != 0) {
+        error = fail("flush");
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::uint64_t> HostFile::size(IoError& error) const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        error = fail("read the size of");
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+unsigned HostFile::permissions() const {
+    struct stat st {};
+    return ::fstat(fd_, &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0644u;
+}
+
+bool HostFile::setPermissions(unsigned permissions, IoError& error) {
+    if (::fchmod(fd_, static_cast<mode_t>(permissions)) != 0) {
+        error = fail("set the permissions of");
+        return false;
+    }
+    return true;
+}
+
+bool HostFile::close(IoError& error) {
+    const int fd = std::exchange(fd_, -1);
+    if (fd >= 0 && ::close(fd) != 0) {
+        error = fail("close");
+        return false;
+    }
+    return true;
+}
+
+namespace hostfs {
+
+bool Rename(const std::string& from, const std::string& to, IoError& error) {
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        error = IoError{"rename", from + " to " + to, errno};
+        return false;
+    }
+    return true;
+}
+
+bool Remove(const std::string& path, IoError& error) {
+    if (::unlink(path.c_str()) != 0) {
+        error = IoError{"delete", path, errno};
+        return false;
+    }
+    return true;
+}
+
+bool SyncDirectoryOf(const std::string& path, IoError& error) {
+    const std::string dir = parentOf(path);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = IoError{"open the directory", dir, errno};
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    if (!ok) {
+        error = IoError{"flush the directory", dir, errno};
+    }
+    ::close(fd);
+    return ok;
+}
+
+std::optional<std::uint64_t> FileSize(const std::string& path, IoError& error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = IoError{"read the size of", path, errno};
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+} // namespace hostfs
+} // namespace tovik

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovik {
+
+// A failed operation on a host file: what was tried, on which file, and the system's reason.
+struct IoError {
+    std::string operation; // "open", "read", "write", "flush", "rename", ...
+    std::string path;
+    int code = 0; // errno
+
+    std::string reason() const;
+    // "Cannot write /srv/bbs/ACTIONS.TMP: No space left on device"
+    std::string message() const;
+};
+
+// An open host file; closed when it goes out of scope. Every file TOVIK touches goes
+// through here, so that failures are reported the same way everywhere.
+class HostFile {
+public:
+    enum class Mode {
+        Read,      // existing file, reading
+        ReadWrite, // existing file, reading and writing in place
+        Create,    // created or emptied, writing
+        CreateNew, // created, must not exist yet
+        Append,    // created if missing, writing at the end
+    };
+
+    static std::optional<HostFile> open(const std::string& path, Mode mode, IoError& error,
+                                        unsigned permissions = 0666);
+
+    HostFile(HostFile&& other) noexcept;
+    HostFile& operator=(HostFile&& other) noexcept;
+    HostFile(const HostFile&) = delete;
+    HostFile& operator=(const HostFile&) = delete;
+    ~HostFile();
+
+    const std::string& path() const { return path_; }
+
+    // Reads up to `size` bytes at the current position; fewer only at the end of the file.
+    std::optional<std::string> read(std::size_t size, IoError& error);
+    std::optional<std::string> readAll(IoError& error);
+    bool readAt(std::uint64_t offset, std::size_t size, std::string& out, IoError& error);
+    bool write(std::string_view bytes, IoError& error);
+    bool seek(std::uint64_t offset, IoError& error);
+    bool truncate(std::uint64_t length, IoError& error);
+    // Makes what was written durable.
+    bool flush(IoError& error);
+    std::optional<std::uint64_t> size(IoError& error) const;
+    unsigned permissions() const;
+    bool setPermissions(unsigned permissions, IoError& error);
+    bool close(IoError& error);
+
+private:
+    HostFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    IoError fail(const char* operation) const;
+
+    int fd_ = -1;
+    std::string path_;
+};
+
+// Whole-file operations on host paths.
+namespace hostfs {
+
+bool Rename(const std::string& from, const std::string& to, IoError& error);
+bool Remove(const std::string& path, IoError& error);
+// Makes renames and removals in the directory of `path` durable.
+bool SyncDirectoryOf(const std::string& path, IoError& error);
+std::optional<std::uint64_t> FileSize(const std::string& path, IoError& error);
+bool Exists(const std::string& path);
+
+} // namespace hostfs
+
+} // namespace tovik

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/dos_view.h"
+#include "platform/host_file.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovik {
+
+// Opens a file by its DOS name; a name the DOS view cannot place fails like a missing file.
+std::optional<HostFile> OpenDosFile(const DosView& dos, std::string_view dosName,
+                                    HostFile::Mode mode, IoError& error);
+
+// Up to `size` bytes from the start of a file, by its DOS name.
+std::optional<std::string> ReadDosFileStart(const DosView& dos, std::string_view dosName,
+                                            std::size_t size, IoError& error);
+
+// Up to `size` bytes from byte `offset` of a file, by its DOS name.
+std::optional<std::string> ReadDosFileAt(const DosView& dos, std::string_view dosName,
+                                         std::uint64_t offset, std::size_t size, IoError& error);
+
+// The length of a file, by its DOS name.
+std::optional<std::uint64_t> DosFileLength(const DosView& dos, std::string_view dosName,
+                                           IoError& error);
+
+} // namespace tovik

@@ -1,0 +1,392 @@
+#include "shell/setup.h"
+
+#include "commands/render_action_line.h"
+#include "console/banner.h"
+#include "console/choice_prompt.h"
+#include "console/exit_codes.h"
+#include "console/fatal_error.h"
+#include "console/field_editor.h"
+#include "shell/dos_io.h"
+#include "shell/program_file.h"
+
+#include <string>
+
+namespace tovik {
+namespace {
+
+namespace ec = exitcode;
+
+constexpr int PathRow = 5;
+constexpr int MessageRow = 6;
+constexpr int VersionRow = 8;
+constexpr int VersionColumn = 19;
+constexpr int SchemeRow = 10;
+constexpr int SchemeNumberColumn = 21;
+constexpr int SchemeCursorColumn = 23;
+constexpr int AbortRow = 20;
+constexpr int ExitRow = 21;
+constexpr int SaveRow = 22;
+constexpr int PathLength = 67;
+constexpr int FailedColour = 28;
+
+constexpr std::string_view VersionTexts[] = {"7-17 Beta and before", "12-25 Exp and later"};
+constexpr std::string_view Preview = "|07|16  ^0 0 ^1 1 ^2 2 ^3 3 ^4 4 ^5 5 ^6 6 ^7 7 ^8 8 ^9 9 ";
+constexpr std::string_view PathOptions = "E;I;U;-*? ,+/;[]|\"";
+
+enum class Field { Path = 1, Version = 2, Scheme = 3 };
+enum class CheckStatus { Passed = 0, Failed = -1, Due = 1, Finished = 2 };
+
+struct SetupState {
+    std::string path;
+    int version = 0;
+    int scheme = 1;
+    Field field = Field::Path;
+    CheckStatus status = CheckStatus::Passed;
+    int cursorCol = 1;
+    int firstVisible = 1;
+    int schemeCount = 0;
+    RenegadeDirs dirs;
+};
+
+class SetupScreen {
+public:
+    explicit SetupScreen(Program& program)
+        : program_(program),
+          console_(program.console), state_{.path = program.Config.RenegadePathText(),
+                                            .version = program.Config.RenegadeVersion,
+                                            .scheme = program.Config.SchemeNumber,
+                                            .dirs = {}} {
+        // A damaged record's values would index past the choices: detect and start over.
+        if (state_.version < 0 || state_.version > 2) {
+            state_.version = 0;
+        }
+        if (state_.scheme < 1) {
+            state_.scheme = 1;
+        }
+    }
+
+    void run() {
+        buildAndCheck();
+        for (;;) {
+            switch (state_.status) {
+            case CheckStatus::Passed:
+            case CheckStatus::Failed:
+                editField();
+                break;
+            case CheckStatus::Due:
+                buildAndCheck();
+                break;
+            case CheckStatus::Finished:
+                askToSave();
+                return;
+            }
+        }
+    }
+
+private:
+    void buildAndCheck();
+    std::string_view failedCheck();
+    void showVersionAndScheme();
+    void showScheme();
+    void editField();
+    void editPath();
+    void editVersion();
+    void editScheme();
+    void askToSave();
+    [[noreturn]] void abort();
+
+    // The scheme's record; a file that went away under us ends the program.
+    std::string schemeRecord() {
+        IoError error;
+        auto record = ReadDosFileAt(program_.dos, state_.dirs.DataDir + "SCHEME.DAT",
+                                    static_cast<std::uint64_t>(SchemeRecordOffset(state_.scheme)),
+                                    static_cast<std::size_t>(SchemeRecordSize), error);
+        if (!record) {
+            FatalError(console_, error);
+        }
+        return std::move(*record);
+    }
+
+    void writeSchemeNumber() {
+        const std::string digits = " " + std::to_string(state_.scheme);
+        console_.write(std::string_view(digits).substr(digits.size() - 2));
+        console_.write("   ");
+    }
+
+    Program& program_;
+    Console& console_;
+    SetupState state_;
+};
+
+void SetupScreen::buildAndCheck() {
+    console_.clearScreen();
+    TitleBanner(console_);
+    console_.setColor(3, 0);
+    const auto qualified = program_.dos.QualifyPath(state_.path + "\\");
+    if (qualified) {
+        state_.path = *qualified;
+    }
+    console_.locate(4, 1);
+    console_.writeLine("Path of Renegade files (RENEGADE.DAT):");
+    FieldEditorParams shown{.row = PathRow,
+                            .maxLength = PathLength,
+                            .width = PathLength,
+                            .options = "S",
+                            .text = state_.path};
+    FieldEditor(console_, shown);
+
+    console_.locate(MessageRow, 1);
+    console_.setColor(FailedColour, 0);
+    state_.status = CheckStatus::Passed;
+    // A path DOS would not take fails like any other check, as typed.
+    const std::string_view failure = qualified ? failedCheck() : "Bad file name!";
+    if (!failure.empty()) {
+        console_.writeLine(failure);
+        state_.status = CheckStatus::Failed;
+    }
+    console_.setColor(3, 0);
+    if (state_.status != CheckStatus::Passed) {
+        state_.field = Field::Path;
+    } else {
+        showVersionAndScheme();
+    }
+    console_.locate(AbortRow, 1);
+    console_.setColor(14, 0);
+    console_.writeLine("                            Press Alt-X to abort");
+}
+
+// The checks in their order; the message of the first that fails, or nothing.
+std::string_view SetupScreen::failedCheck() {
+    const DosView& dos = program_.dos;
+    const std::string renegadeDat = state_.path + "RENEGADE.DAT";
+    if (!dos.FileExists(renegadeDat)) {
+        return "RENEGADE.DAT does not exist on this path.";
+    }
+    if (!dos.FileExists(state_.path + "*.*")) {
+        return "The directory does not exist!";
+    }
+    IoError error;
+    const auto bytes = ReadDosFileStart(dos, renegadeDat, RenegadeDatRead, error);
+    if (!bytes) {
+        FatalError(console_, error);
+    }
+    if (bytes->size() < RenegadeDatMinimum) {
+        return "RENEGADE.DAT is currupt!";
+    }
+    state_.dirs = ParseRenegadeDirs(*bytes);
+    if (!dos.FileExists(state_.dirs.DataDir + "*.*")) {
+        return "Data directory does not exist!";
+    }
+    if (!dos.FileExists(state_.dirs.MiscDir + "*.*")) {
+        return "Misc directory does not exist!";
+    }
+    const std::string schemeDat = state_.dirs.DataDir + "SCHEME.DAT";
+    if (!dos.FileExists(schemeDat)) {
+        return "SCHEME.DAT does not exists!";
+    }
+    const auto length = DosFileLength(dos, schemeDat, error);
+    if (!length) {
+        FatalError(console_, error);
+    }
+    if (!SchemeFileLengthValid(static_cast<std::int64_t>(*length))) {
+        return "SCHEME.DAT is currupt!";
+    }
+    state_.schemeCount = static_cast<int>(SchemeCount(static_cast<std::int64_t>(*length)));
+    return {};
+}
+
+void SetupScreen::showVersionAndScheme() {
+    console_.locate(VersionRow, 1);
+    console_.write("Renegade version: ");
+    console_.setColor(15, 0);
+    if (state_.version == 0) {
+        const bool inMisc = program_.dos.FileExists(state_.dirs.MiscDir + "ACTIONS.LST");
+        state_.version = inMisc ? 2 : 1;
+        program_.Config.RenegadeVersion = static_cast<std::int16_t>(state_.version);
+    }
+    console_.writeLine(state_.version == 1 ? "7-17 Beta and before" : "12-25 Exp and later ");
+
+    console_.locate(SchemeRow, 1);
+    console_.setColor(3, 0);
+    console_.write("RG ^# color scheme: ");
+    if (state_.schemeCount < state_.scheme) {
+        state_.scheme = state_.schemeCount;
+    }
+    console_.setColor(15, 0);
+    writeSchemeNumber();
+    const std::string record = schemeRecord();
+    console_.writeLine(ParseSchemeName(record));
+    console_.writeLine();
+    program_.Colors = ParseSchemeColors(record);
+    RenderActionLine(console_, program_.Colors, Preview);
+}
+
+// The scheme row and the preview again, after the scheme changed.
+void SetupScreen::showScheme() {
+    const std::string record = schemeRecord();
+    const std::string name = ParseSchemeName(record);
+    console_.locate(SchemeRow, SchemeNumberColumn);
+    console_.setColor(15, 0);
+    writeSchemeNumber();
+    console_.write(name);
+    console_.writeLine(std::string(name.size() < 30 ? 30 - name.size() : 0, ' '));
+    console_.writeLine();
+    program_.Colors = ParseSchemeColors(record);
+    RenderActionLine(console_, program_.Colors, Preview);
+}
+
+void SetupScreen::editField() {
+    switch (state_.field) {
+    case Field::Path:
+        editPath();
+        break;
+    case Field::Version:
+        editVersion();
+        break;
+    case Field::Scheme:
+        editScheme();
+        break;
+    }
+}
+
+void SetupScreen::editPath() {
+    state_.cursorCol = 1;
+    state_.firstVisible = 1;
+    for (;;) {
+        FieldEditorParams field{.row = PathRow,
+                                .maxLength = PathLength,
+                                .width = PathLength,
+                                .cursorCol = state_.cursorCol,
+                                .firstVisible = state_.firstVisible,
+                                .options = std::string(PathOptions),
+                                .escapeText = state_.path,
+                                .text = state_.path};
+        FieldEditor(console_, field);
+        state_.path = field.text;
+        state_.cursorCol = field.cursorCol;
+        state_.firstVisible = field.firstVisible;
+        switch (field.exitCode) {
+        case ec::Enter:
+        case ec::Tab:
+        case ec::Down:
+            state_.status = CheckStatus::Due;
+            state_.field = Field::Version;
+            return;
+        case ec::ShiftTab:
+        case ec::Up:
+            state_.status = CheckStatus::Due;
+            state_.field = Field::Scheme;
+            return;
+        case ec::AltX:
+            abort();
+        default:
+            break;
+        }
+    }
+}
+
+void SetupScreen::editVersion() {
+    ChoiceTable& choices = program_.Prompts.choiceTable;
+    choices = {Choice{std::string(VersionTexts[0]), ""}, Choice{std::string(VersionTexts[1]), ""}};
+    for (;;) {
+        ChoicePromptParams prompt{.row = VersionRow,
+                                  .column = VersionColumn,
+                                  .foreground = 15,
+                                  .background = 0,
+                                  .choiceCount = 2,
+                                  .choices = choices,
+                                  .options = "E",
+                                  .defaultChoice = program_.Config.RenegadeVersion,
+                                  .choice = state_.version};
+        ChoicePrompt(console_, prompt);
+        state_.version = prompt.choice;
+        switch (prompt.exitCode) {
+        case ec::Enter:
+        case ec::Tab:
+        case ec::Down:
+        case ec::Right:
+            state_.field = Field::Scheme;
+            return;
+        case ec::ShiftTab:
+        case ec::Up:
+        case ec::Left:
+            state_.field = Field::Path;
+            return;
+        case ec::AltX:
+            abort();
+        default:
+            break;
+        }
+    }
+}
+
+void SetupScreen::editScheme() {
+    for (;;) {
+        console_.locate(SchemeRow, SchemeCursorColumn);
+        console_.showCursor();
+        console_.setColor(15, 0);
+        const DosKey key = console_.waitKey();
+        if (key.isExtended()) {
+            switch (key.scan) {
+            case scan::ShiftTab:
+            case scan::Up:
+                state_.field = Field::Version;
+                return;
+            case scan::Down:
+                state_.field = Field::Path;
+                return;
+            case scan::AltX:
+                abort();
+            default:
+                break;
+            }
+        } else if (key.ch == keychar::Tab) {
+            state_.field = Field::Path;
+            return;
+        } else if (key.ch == keychar::Enter) {
+            state_.status = CheckStatus::Finished;
+            return;
+        } else if (key.ch == ' ' || key.ch == '+') {
+            state_.scheme = state_.scheme >= state_.schemeCount ? 1 : state_.scheme + 1;
+        } else if (key.ch == '-') {
+            state_.scheme = state_.scheme <= 1 ? state_.schemeCount : state_.scheme - 1;
+        }
+        showScheme();
+    }
+}
+
+void SetupScreen::askToSave() {
+    console_.setColor(3, 0);
+    console_.locate(SaveRow, console_.cursorCol());
+    console_.write("Save this configuration info? ");
+    program_.Prompts.yesNoAnswer = 2;
+    YesNoPrompt(console_, program_.Prompts);
+    if (program_.Prompts.yesNoAnswer != 1) {
+        return;
+    }
+    ConfigRecord& record = program_.Config;
+    record.SetRenegadePath(state_.path);
+    record.RenegadeVersion = static_cast<std::int16_t>(state_.version);
+    record.SchemeNumber = static_cast<std::int16_t>(state_.scheme);
+    IoError error;
+    if (!WriteConfigRecord(program_.ProgramPath, program_.ImageSize, record, error)) {
+        // The program file stays as it was; say why below the question.
+        console_.endLine();
+        console_.setColor(FailedColour & 15, 0);
+        console_.writeLine(error.message());
+        PressAnyKey(console_);
+    }
+}
+
+void SetupScreen::abort() {
+    console_.locate(ExitRow, console_.cursorCol());
+    ExitProgram(console_, ExitStatus::Success);
+}
+
+} // namespace
+
+void Setup(Program& program) {
+    SetupScreen(program).run();
+}
+
+} // namespace tovik

@@ -1,0 +1,143 @@
+#include "shell/startup.h"
+
+#include "console/banner.h"
+#include "console/fatal_error.h"
+#include "shell/dos_io.h"
+#include "shell/program_file.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace tovik {
+namespace {
+
+[[noreturn]] void waitAndExit(Console& console) {
+    PressAnyKey(console);
+    ExitProgram(console, ExitStatus::Failure);
+}
+
+std::string canonical(const std::string& path) {
+    std::error_code ec;
+    const auto resolved = std::filesystem::canonical(path, ec);
+    return ec ? path : resolved.string();
+}
+
+// Steps 4 to 6: the program file and its record.
+StartUpResult readConfiguration(Program& program) {
+    Console& console = program.console;
+    program.ProgramPath = canonical(program.exePath);
+    IoError error;
+    const auto info = ReadProgramFile(program.ProgramPath, error);
+    if (!info) {
+        FatalError(console, error);
+    }
+    program.ImageSize = info->ImageSize;
+    switch (info->State) {
+    case RecordState::Absent:
+        console.writeLine("No configuration information exists yet.  Welcome to TOVIK 1.01 Exp!");
+        console.writeLine("");
+        console.writeLine();
+        PressAnyKey(console);
+        program.Config = ConfigRecord::New();
+        return StartUpResult::Setup;
+    case RecordState::Corrupt:
+        console.writeLine(program.ProgramPath + " APPEARS TO BE CORRUPT.  Get original!");
+        waitAndExit(console);
+    case RecordState::Invalid:
+        console.writeLine(program.ProgramPath + " CONTAINS INVALID CONFIG DATA.  Get original!");
+        waitAndExit(console);
+    case RecordState::Present:
+        break;
+    }
+    program.Config = info->Record;
+    return StartUpResult::MainMenu;
+}
+
+// Steps 8 to 10: RENEGADE.DAT, the two directories and the list's home.
+StartUpResult readRenegadeDat(Program& program) {
+    Console& console = program.console;
+    const std::string name = program.Config.RenegadePathText() + "RENEGADE.DAT";
+    if (!program.dos.FileExists(name)) {
+        console.writeLine(name + " - Path no good, Please correct configuration!");
+        console.writeLine();
+        PressAnyKey(console);
+        return StartUpResult::Setup;
+    }
+    IoError error;
+    const auto bytes = ReadDosFileStart(program.dos, name, RenegadeDatRead, error);
+    if (!bytes) {
+        FatalError(console, error);
+    }
+    program.Dirs = ParseRenegadeDirs(*bytes);
+    const bool dataPresent = program.dos.FileExists(program.Dirs.DataDir + "*.*");
+    const bool miscPresent = program.dos.FileExists(program.Dirs.MiscDir + "*.*");
+    if (bytes->size() < RenegadeDatMinimum || !dataPresent || !miscPresent) {
+        console.writeLine("ERROR IN " + name);
+        waitAndExit(console);
+    }
+    program.ListDir = ChooseListDir(program.Dirs, program.Config.RenegadeVersion);
+    program.Files = ListFiles{program.ListDir + "ACTIONS.TMP", program.ListDir + "ACTIONS.BAK",
+                              program.ListDir + "ACTIONS.LST"};
+    return StartUpResult::MainMenu;
+}
+
+// Step 11: SCHEME.DAT and the colours of the chosen scheme.
+StartUpResult readScheme(Program& program) {
+    Console& console = program.console;
+    const std::string& dataDir = program.Dirs.DataDir;
+    const std::string name = dataDir + "SCHEME.DAT";
+    if (!program.dos.FileExists(name)) {
+        console.writeLine("No " + dataDir + "SCHEME.DAT exists!");
+        console.writeLine();
+        PressAnyKey(console);
+        return StartUpResult::Setup;
+    }
+    IoError error;
+    auto file = OpenDosFile(program.dos, name, HostFile::Mode::Read, error);
+    const auto length = file ? file->size(error) : std::nullopt;
+    if (!length) {
+        FatalError(console, error);
+    }
+    const auto fileLength = static_cast<std::int64_t>(*length);
+    if (!SchemeFileLengthValid(fileLength)) {
+        console.writeLine(dataDir + "SCHEME.DAT is corrupt!");
+        console.writeLine();
+        waitAndExit(console);
+    }
+    const int scheme = program.Config.SchemeNumber;
+    // A number below 1 can only come from a damaged record; it has no record either.
+    if (scheme < 1 || fileLength < SchemeRecordSize * scheme) {
+        console.write("Color scheme #");
+        console.writeNumber(scheme);
+        console.writeLine(" no longer exists!");
+        console.writeLine();
+        PressAnyKey(console);
+        program.Config.SchemeNumber = 1;
+        return StartUpResult::Setup;
+    }
+    std::string record;
+    if (!file->readAt(static_cast<std::uint64_t>(SchemeRecordOffset(scheme)),
+                      static_cast<std::size_t>(SchemeRecordSize), record, error)) {
+        FatalError(console, error);
+    }
+    program.Colors = ParseSchemeColors(record);
+    return StartUpResult::MainMenu;
+}
+
+} // namespace
+
+StartUpResult StartUp(Program& program) {
+    Console& console = program.console;
+    TitleBanner(console);
+    console.setColor(3, 0);
+    if (readConfiguration(program) == StartUpResult::Setup) {
+        return StartUpResult::Setup;
+    }
+    TitleBanner(console);
+    if (readRenegadeDat(program) == StartUpResult::Setup) {
+        return StartUpResult::Setup;
+    }
+    return readScheme(program);
+}
+
+} // namespace tovik

@@ -1,0 +1,179 @@
+#include "platform/dos_exe_path.h"
+#include "platform/dos_view.h"
+#include "support/temp_tree.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace tovik {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadText;
+using testing::TempTree;
+
+// Drive C: at c/, started in c/bbs so that C:\BBS is current; drive D: an empty root.
+class DosViewTest : public ::testing::Test {
+protected:
+    DosViewTest() : view_(makeView()) {}
+
+    DosView makeView() {
+        tree_.dir("c/bbs");
+        tree_.dir("d");
+        const std::string value =
+            "C=" + (tree_.root() / "c").string() + ";D=" + (tree_.root() / "d").string();
+        auto result = ParseDriveTable(value, tree_.root() / "c/bbs", CanonicalDirectory);
+        EXPECT_TRUE(result.table) << result.error;
+        return DosView(std::move(*result.table));
+    }
+
+    fs::path onC(const std::string& relative) const {
+        return relative.empty() ? tree_.root() / "c" : tree_.root() / "c" / relative;
+    }
+
+    TempTree tree_;
+    DosView view_;
+};
+
+TEST_F(DosViewTest, QualifiesAgainstTheStartDirectory) {
+    EXPECT_EQ(view_.QualifyPath("scheme.dat"), "C:\\BBS\\SCHEME.DAT");
+    EXPECT_EQ(view_.QualifyPath("d:x"), "D:\\X");
+}
+
+struct ExistsCase {
+    const char* spec;
+    bool exists;
+};
+
+TEST_F(DosViewTest, FileExists) {
+    tree_.dir("c/bbs/empty");
+    tree_.file("c/bbs/Scheme.dat");
+    tree_.file("c/bbs/onlylong/averylongname.txt");
+    tree_.file("c/bbs/onlylong/.hidden");
+    tree_.file("c/bbs/onlylong/a b.txt");
+    tree_.file("c/bbs/onlylong/long.text");
+    tree_.file("c/bbs/onlylong/\xc3\xa9t\xc3\xa9.txt");
+    const ExistsCase cases[] = {
+        {"C:\\BBS\\EMPTY\\*.*", true}, // its "." and ".."
+        {"C:\\BBS\\EMPTY\\*", true},
+        {"C:\\BBS\\EMPTY\\A*.*", false},
+        {"D:\\*.*", false}, // an empty root has neither
+        {"C:\\BBS\\SCHEME.DAT", true},
+        {"c:\\bbs\\scheme.dat", true},
+        {"scheme.dat", true},
+        {"C:\\BBS\\SCH*.*", true},
+        {"C:\\BBS\\*.DAT", true},
+        {"C:\\BBS\\S?HEME.D?T", true},
+        {"C:\\BBS\\*.TXT", false},
+        {"C:\\BBS\\SCHEME", false},
+        {"C:\\BBS\\ONLYLONG\\*.*", true},
+        {"C:\\BBS\\ONLYLONG\\*.T*", false}, // long, hidden and non-ASCII names are invisible
+        {"C:\\BBS\\ONLYLONG\\A*.*", false},
+        {"C:\\BBS\\ONLYLONG\\LONG.TEX", false},
+        {"C:\\BBS\\EMPTY", true}, // a directory by its name
+        {"C:\\BBS", true},
+        {"C:\\B?S", true},
+        {"C:\\BBS\\", false},
+        {"C:\\BBS\\MISSING\\*.*", false},
+        {"C:\\BBS\\SCHEME.DAT\\*.*", false},
+        {"C:\\BBS\\*X", false}, // rejected by QualifyPath
+        {"Q:\\*.*", false},
+        {"Q:*.*", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(view_.FileExists(c.spec), c.exists) << c.spec;
+    }
+}
+
+TEST_F(DosViewTest, LooksAtTheDiskAfreshEveryTime) {
+    EXPECT_FALSE(view_.FileExists("C:\\BBS\\NEW.TXT"));
+    tree_.file("c/bbs/new.txt");
+    EXPECT_TRUE(view_.FileExists("C:\\BBS\\NEW.TXT"));
+    EXPECT_EQ(view_.HostPath("C:\\BBS\\NEW.TXT"), onC("bbs/new.txt"));
+}
+
+struct HostCase {
+    const char* dos;
+    const char* host; // below c/; null: no host path
+};
+
+TEST_F(DosViewTest, HostPath) {
+    tree_.file("c/bbs/scheme.dat");
+    tree_.file("c/two/scheme.dat");
+    tree_.file("c/two/SCHEME.DAT");
+    tree_.file("c/mixed/scheme.dat");
+    tree_.file("c/mixed/Scheme.dat");
+    tree_.dir("c/Renegade/data");
+    const HostCase cases[] = {
+        {"C:\\BBS\\SCHEME.DAT", "bbs/scheme.dat"}, // reused in its own case
+        {"scheme.dat", "bbs/scheme.dat"},
+        {"C:\\TWO\\SCHEME.DAT", "two/SCHEME.DAT"},     // the upper-case spelling first
+        {"C:\\MIXED\\SCHEME.DAT", "mixed/Scheme.dat"}, // then byte order
+        {"C:\\RENEGADE\\DATA\\ACTIONS.LST", "Renegade/data/ACTIONS.LST"},
+        {"c:\\renegade\\new\\actions.lst", "Renegade/NEW/ACTIONS.LST"},
+        {"C:\\RENEGADE\\DATA.\\", "Renegade/data"},
+        {"C:\\RENEGADE.\\DATA", nullptr}, // eight letters and a dot is a bad name
+        {"C:\\RENEGADE\\", "Renegade"},
+        {"C:\\", ""},
+        {"Q:\\X", nullptr},
+        {"C:\\*.*", nullptr},
+        {"C:\\A B", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto host = view_.HostPath(c.dos);
+        if (c.host == nullptr) {
+            EXPECT_EQ(host, std::nullopt) << c.dos;
+        } else {
+            EXPECT_EQ(host, onC(c.host)) << c.dos;
+        }
+    }
+}
+
+TEST_F(DosViewTest, RenameRefusesAnExistingTarget) {
+    tree_.file("c/work/actions.lst", "list");
+    tree_.file("c/work/ACTIONS.TMP", "new list");
+
+    const auto refused = view_.Rename("C:\\WORK\\ACTIONS.TMP", "C:\\WORK\\ACTIONS.LST");
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error, EEXIST);
+    EXPECT_EQ(refused.message, "File exists");
+    EXPECT_EQ(ReadText(onC("work/actions.lst")), "list");
+    EXPECT_EQ(ReadText(onC("work/ACTIONS.TMP")), "new list");
+
+    EXPECT_TRUE(view_.Rename("C:\\WORK\\ACTIONS.LST", "C:\\WORK\\ACTIONS.BAK").ok());
+    EXPECT_TRUE(view_.Rename("C:\\WORK\\ACTIONS.TMP", "C:\\WORK\\ACTIONS.LST").ok());
+    EXPECT_EQ(ReadText(onC("work/ACTIONS.BAK")), "list");
+    EXPECT_EQ(ReadText(onC("work/ACTIONS.LST")), "new list");
+    EXPECT_FALSE(fs::exists(onC("work/actions.lst")));
+    EXPECT_FALSE(fs::exists(onC("work/ACTIONS.TMP")));
+}
+
+TEST_F(DosViewTest, RenameAndDeleteFailures) {
+    tree_.dir("c/bbs/empty");
+    const auto missing = view_.Rename("C:\\BBS\\NONE.TXT", "C:\\BBS\\OTHER.TXT");
+    EXPECT_EQ(missing.error, ENOENT);
+    EXPECT_EQ(missing.message, "No such file or directory");
+    EXPECT_EQ(view_.Rename("C:\\BBS\\A B", "C:\\BBS\\X").message, "Bad file name");
+    EXPECT_EQ(view_.Rename("C:\\BBS\\X", "Q:\\X").error, ENODEV);
+    EXPECT_EQ(view_.Delete("C:\\BBS\\NONE.TXT").error, ENOENT);
+    EXPECT_FALSE(view_.Delete("C:\\BBS\\EMPTY").ok());
+    EXPECT_TRUE(fs::is_directory(onC("bbs/empty")));
+    EXPECT_EQ(view_.Delete("C:\\BBS\\*.*").message, "Bad file name");
+}
+
+TEST_F(DosViewTest, DeleteByDosName) {
+    tree_.file("c/bbs/actions.bak");
+    EXPECT_TRUE(view_.Delete("actions.bak").ok());
+    EXPECT_FALSE(fs::exists(onC("bbs/actions.bak")));
+}
+
+TEST(ExePath, IsThisTestProgram) {
+    const fs::path path = ExePath();
+    EXPECT_TRUE(path.is_absolute()) << path;
+    EXPECT_EQ(path.filename(), "dos_tests");
+    EXPECT_EQ(path, path.lexically_normal());
+}
+
+} // namespace
+} // namespace tovik
