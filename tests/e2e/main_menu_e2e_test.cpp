@@ -1,4 +1,5 @@
 // The main menu of the real program, in a real terminal.
+#include "e2e/demo_install.h"
 #include "e2e/proc_stat.h"
 #include "e2e/tmux_session.h"
 
@@ -32,8 +33,10 @@ std::vector<std::string> menuLines() {
     return lines;
 }
 
+// A configured copy of the program on the demo installation goes straight to the menu.
 ::testing::AssertionResult startAtMenu(TmuxSession& session) {
-    if (auto started = session.start(); !started) {
+    InstallDemo(session.scratchDir(), DemoRecord());
+    if (auto started = session.start(DemoLaunch(session.scratchDir())); !started) {
         return started;
     }
     return session.waitFor("the main menu",

@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -412,13 +413,28 @@ void TmuxSession::typeText(std::string_view text) {
 std::optional<int> TmuxSession::waitForExit(milliseconds timeout) const {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
-        if (const auto shot = snapshot(); shot && shot->pane.exitStatus) {
+        const auto shot = snapshot();
+        if (shot && shot->pane.exitStatus) {
             return shot->pane.exitStatus;
+        }
+        if (shot && shot->pane.dead) {
+            nudgeServer();
         }
         if (Clock::now() >= deadline) {
             return std::nullopt;
         }
         std::this_thread::sleep_for(PollInterval);
+    }
+}
+
+// tmux (with libutempter) can miss the SIGCHLD of a pane that ends right after it started
+// or right after its output: the pane reads as dead with no status and the program stays
+// a zombie. Another SIGCHLD makes the server reap it.
+void TmuxSession::nudgeServer() const {
+    const ProcessResult result = tmux({{"display-message", "-p", "#{pid}"}});
+    if (const auto pid = toInt(std::string_view(result.out).substr(0, result.out.find('\n')));
+        result.status == 0 && pid && *pid > 0) {
+        ::kill(*pid, SIGCHLD);
     }
 }
 

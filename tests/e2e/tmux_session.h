@@ -92,6 +92,7 @@ private:
     struct Snapshot;
 
     std::optional<Snapshot> snapshot() const;
+    void nudgeServer() const;
     // Runs tmux commands, one after another in one client, on this session's server.
     ProcessResult tmux(std::initializer_list<std::vector<std::string>> commands) const;
 

@@ -1,0 +1,34 @@
+#include "e2e/demo_install.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace tovik::e2e {
+namespace fs = std::filesystem;
+
+void InstallDemo(const fs::path& dir, const std::optional<ConfigRecord>& record) {
+    std::error_code ec;
+    fs::copy(fs::path(TOVIK_DEMO_DIR) / "RENEGADE", dir / "RENEGADE", fs::copy_options::recursive,
+             ec);
+    ASSERT_FALSE(ec) << ec.message();
+    const fs::path program = dir / "tovik";
+    fs::copy_file(tovikBinary(), program, fs::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    if (record) {
+        std::ofstream(program, std::ios::binary | std::ios::app) << record->ToBytes();
+    }
+}
+
+ConfigRecord DemoRecord() {
+    ConfigRecord record = ConfigRecord::New();
+    record.RenegadeVersion = 2; // ACTIONS.LST is in the misc directory
+    return record;
+}
+
+Launch DemoLaunch(const fs::path& dir) {
+    return Launch{.command = {(dir / "tovik").string()},
+                  .workDir = dir,
+                  .env = {{"TOVIK_DRIVES", "C=" + dir.string()}}};
+}
+
+} // namespace tovik::e2e

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "e2e/tmux_session.h"
+#include "shell/config_record.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace tovik::e2e {
+
+// The demo installation copied into `dir` as drive C:, with a copy of the program beside
+// it: fresh, or with `record` already appended as a finished Setup leaves it.
+void InstallDemo(const std::filesystem::path& dir,
+                 const std::optional<ConfigRecord>& record = std::nullopt);
+
+// The record Setup saves for the demo with Tab, Tab, Enter, Y.
+ConfigRecord DemoRecord();
+
+// Starts the copy in `dir` with C: mapped to it.
+Launch DemoLaunch(const std::filesystem::path& dir);
+
+} // namespace tovik::e2e
