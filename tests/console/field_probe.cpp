@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <string>
 
-int main() {
+// The first argument, if any, is the option string (default "U").
+int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     auto opened = tovik::CursesTerminal::open();
     if (!opened.terminal) {
@@ -26,7 +27,7 @@ int main() {
                                    .frameBg = 0,
                                    .textFg = 15,
                                    .textBg = 0,
-                                   .options = "U"};
+                                   .options = argc > 1 ? argv[1] : "U"};
     tovik::FieldEditor(console, field);
     console.setColor(7, 0);
     console.locate(7, 1);
