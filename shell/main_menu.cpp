@@ -3,6 +3,7 @@
 #include "console/banner.h"
 #include "console/crunched_screen.h"
 #include "shell/setup.h"
+#include "store/printable_list.h"
 
 #include <algorithm>
 #include <array>
@@ -23,6 +24,12 @@ AfterCommand Quit(Program& program) {
     ExitProgram(program.console, ExitStatus::Success);
 }
 
+AfterCommand MakeList(Program& program) {
+    MakeActionList(program.console, program.dos, program.List.Table, program.Dirs.MiscDir,
+                   program.Config.RenegadeVersion);
+    return AfterCommand::Menu;
+}
+
 // Setup never comes back to the menu: start-up runs again, saved or not.
 AfterCommand RunSetup(Program& program) {
     Setup(program);
@@ -35,7 +42,8 @@ struct MenuCommand {
 };
 
 // Commands by key; a key of the box without an entry here is ignored.
-constexpr std::array<MenuCommand, 2> Commands = {{
+constexpr std::array<MenuCommand, 3> Commands = {{
+    {'M', MakeList},
     {'S', RunSetup},
     {'Q', Quit},
 }};

@@ -6,18 +6,12 @@
 #include "platform/dos_view.h"
 #include "shell/config_record.h"
 #include "shell/renegade_files.h"
+#include "store/action_list.h"
 
 #include <cstdint>
 #include <string>
 
 namespace tovik {
-
-// The DOS names of the action list and its two companions, all in ListDir.
-struct ListFiles {
-    std::string Tmp;
-    std::string Bak;
-    std::string Lst;
-};
 
 // Everything that lives for the whole run, handed to the code that needs it. Start-up
 // sets all of it again on every restart.
@@ -34,9 +28,8 @@ struct Program {
     ConfigRecord Config = ConfigRecord::New();
 
     RenegadeDirs Dirs;
-    std::string ListDir;
-    ListFiles Files;
     SchemeColors Colors;
+    ActionList List; // ListDir, the three file names, the table and the current action
 
     PromptState Prompts;
 };

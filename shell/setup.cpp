@@ -6,7 +6,7 @@
 #include "console/exit_codes.h"
 #include "console/fatal_error.h"
 #include "console/field_editor.h"
-#include "shell/dos_io.h"
+#include "platform/dos_io.h"
 #include "shell/program_file.h"
 
 #include <string>
@@ -370,8 +370,11 @@ void SetupScreen::askToSave() {
     record.SchemeNumber = static_cast<std::int16_t>(state_.scheme);
     IoError error;
     if (!WriteConfigRecord(program_.ProgramPath, program_.ImageSize, record, error)) {
-        // The program file stays as it was; say why below the question.
-        console_.endLine();
+        // The program file stays as it was; say why below the question. The prompt has
+        // ended its line already, and a blank row more would scroll the title away.
+        if (console_.cursorCol() != 1) {
+            console_.endLine();
+        }
         console_.setColor(FailedColour & 15, 0);
         console_.writeLine(error.message());
         PressAnyKey(console_);

@@ -2,8 +2,10 @@
 
 #include "console/banner.h"
 #include "console/fatal_error.h"
-#include "shell/dos_io.h"
+#include "platform/dos_io.h"
 #include "shell/program_file.h"
+#include "store/load_action_list.h"
+#include "store/safe_rewrite.h"
 
 #include <filesystem>
 #include <system_error>
@@ -75,9 +77,10 @@ StartUpResult readRenegadeDat(Program& program) {
         console.writeLine("ERROR IN " + name);
         waitAndExit(console);
     }
-    program.ListDir = ChooseListDir(program.Dirs, program.Config.RenegadeVersion);
-    program.Files = ListFiles{program.ListDir + "ACTIONS.TMP", program.ListDir + "ACTIONS.BAK",
-                              program.ListDir + "ACTIONS.LST"};
+    ActionList& list = program.List;
+    list.ListDir = ChooseListDir(program.Dirs, program.Config.RenegadeVersion);
+    list.Files = ListFiles{list.ListDir + "ACTIONS.TMP", list.ListDir + "ACTIONS.BAK",
+                           list.ListDir + "ACTIONS.LST"};
     return StartUpResult::MainMenu;
 }
 
@@ -137,7 +140,12 @@ StartUpResult StartUp(Program& program) {
     if (readRenegadeDat(program) == StartUpResult::Setup) {
         return StartUpResult::Setup;
     }
-    return readScheme(program);
+    if (readScheme(program) == StartUpResult::Setup) {
+        return StartUpResult::Setup;
+    }
+    RecoverInterruptedRewrite(console, program.dos, program.List.Files);
+    LoadActionList(console, program.dos, program.List);
+    return StartUpResult::MainMenu;
 }
 
 } // namespace tovik

@@ -1,4 +1,4 @@
-#include "shell/dos_io.h"
+#include "platform/dos_io.h"
 
 #include <cerrno>
 
@@ -37,6 +37,31 @@ std::optional<std::uint64_t> DosFileLength(const DosView& dos, std::string_view 
                                            IoError& error) {
     auto file = OpenDosFile(dos, dosName, HostFile::Mode::Read, error);
     return file ? file->size(error) : std::nullopt;
+}
+
+bool RenameDosFile(const DosView& dos, std::string_view from, std::string_view to, IoError& error) {
+    const FileOpResult result = dos.Rename(from, to);
+    if (!result.ok()) {
+        error = IoError{"rename", std::string(from) + " to " + std::string(to), result.error};
+    }
+    return result.ok();
+}
+
+bool DeleteDosFile(const DosView& dos, std::string_view path, IoError& error) {
+    const FileOpResult result = dos.Delete(path);
+    if (!result.ok()) {
+        error = IoError{"delete", std::string(path), result.error};
+    }
+    return result.ok();
+}
+
+bool SyncDosDirectoryOf(const DosView& dos, std::string_view path, IoError& error) {
+    const auto host = dos.HostPath(path);
+    if (!host) {
+        error = IoError{"flush the directory of", std::string(path), ENOENT};
+        return false;
+    }
+    return hostfs::SyncDirectoryOf(host->string(), error);
 }
 
 } // namespace tovik

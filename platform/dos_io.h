@@ -26,4 +26,13 @@ std::optional<std::string> ReadDosFileAt(const DosView& dos, std::string_view do
 std::optional<std::uint64_t> DosFileLength(const DosView& dos, std::string_view dosName,
                                            IoError& error);
 
+// Renames by DOS names; an existing target is refused, as DOS does.
+bool RenameDosFile(const DosView& dos, std::string_view from, std::string_view to, IoError& error);
+
+// Deletes a file by its DOS name.
+bool DeleteDosFile(const DosView& dos, std::string_view path, IoError& error);
+
+// Makes the renames and deletions in the directory of a DOS path durable.
+bool SyncDosDirectoryOf(const DosView& dos, std::string_view path, IoError& error);
+
 } // namespace tovik

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace tovik {
+
+// The names of the actions, in file order (or sorted): slots 1 to Count are in use.
+class ActionTable {
+public:
+    static constexpr int Capacity = 2000;
+
+    std::string& Names(int slot) { return names_[index(slot)]; }
+    const std::string& Names(int slot) const { return names_[index(slot)]; }
+
+    int Count = 0;
+
+private:
+    static std::size_t index(int slot) { return static_cast<std::size_t>(slot - 1); }
+
+    std::array<std::string, Capacity> names_;
+};
+
+// The four text lines of an action: the sender's, everybody else's (a receiver was named),
+// everybody's (no receiver), the receiver's.
+struct ActionLines {
+    std::array<std::string, 4> lines;
+
+    std::string& Line(int k) { return lines[static_cast<std::size_t>(k - 1)]; }
+    const std::string& Line(int k) const { return lines[static_cast<std::size_t>(k - 1)]; }
+};
+
+// The one action being shown or edited.
+struct ActionEntry : ActionLines {
+    std::string Name;
+};
+
+// The DOS names of the action list and its two companions, all in ListDir.
+struct ListFiles {
+    std::string Tmp;
+    std::string Bak;
+    std::string Lst;
+};
+
+// Everything the store keeps for the run.
+struct ActionList {
+    std::string ListDir;
+    ListFiles Files;
+    ActionTable Table;
+    ActionEntry Entry;
+    ActionLines Scratch; // carries the other records through a rewrite
+};
+
+inline constexpr std::size_t MaxNameLength = 15;
+inline constexpr std::size_t MaxLineLength = 256;
+inline constexpr std::string_view ForbiddenNameChars = " ^%|";
+
+// A name line with blanks removed from both ends and a-z made upper case.
+std::string CanonicalName(std::string_view line);
+// A name of 1 to 15 characters without blank, ^, % or |.
+bool IsValidName(std::string_view name);
+// a-z made upper case, nothing else changed.
+std::string UpperCase(std::string_view text);
+
+} // namespace tovik

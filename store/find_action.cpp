@@ -1,0 +1,27 @@
+#include "store/find_action.h"
+
+#include "console/banner.h"
+#include "store/list_io.h"
+
+namespace tovik {
+
+void FindActionInFile(Console& console, const DosView& dos, ActionList& list,
+                      std::string_view name) {
+    {
+        ListReader reader(console, dos, list.Files.Lst);
+        std::string nameLine;
+        while (!reader.atEnd()) {
+            if (reader.readRecord(nameLine, list.Entry) < 4) {
+                break;
+            }
+            if (UpperCase(nameLine) == name) {
+                return;
+            }
+        }
+    }
+    console.writeLine("ERROR IN " + list.Files.Lst);
+    PressAnyKey(console);
+    ExitProgram(console, ExitStatus::Failure);
+}
+
+} // namespace tovik

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/host_file.h"
+
+#include <optional>
+#include <string>
+
+namespace tovik {
+
+// Reads a text file line by line as DOS programs do: CR ends a line and takes a following
+// LF with it; a bare LF is text, and so is a CR right behind it; NUL bytes are skipped;
+// Ctrl-Z or the physical end ends the file. Lines are code page 437 bytes, unconverted.
+class LineReader {
+public:
+    explicit LineReader(HostFile file) : file_(std::move(file)) {}
+
+    // Whether the file has no further line. Fails only on a read error.
+    bool atEnd(IoError& error, bool& end);
+    // The next line; an empty line at the end of the file.
+    bool readLine(std::string& line, IoError& error);
+
+    const HostFile& file() const { return file_; }
+
+private:
+    static constexpr std::size_t ChunkSize = 64 * 1024;
+
+    // The next byte that counts (NULs skipped), without taking it; none at the end.
+    bool peek(std::optional<char>& c, IoError& error);
+    void take() { ++pos_; }
+
+    HostFile file_;
+    std::string buffer_;
+    std::size_t pos_ = 0;
+    bool ended_ = false;
+};
+
+} // namespace tovik

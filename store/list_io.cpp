@@ -1,0 +1,87 @@
+#include "store/list_io.h"
+
+#include "console/fatal_error.h"
+#include "platform/dos_io.h"
+
+namespace tovik {
+namespace {
+
+HostFile openOrEnd(Console& console, const DosView& dos, std::string_view dosName,
+                   HostFile::Mode mode) {
+    IoError error;
+    auto file = OpenDosFile(dos, dosName, mode, error);
+    if (!file) {
+        FatalError(console, error);
+    }
+    return std::move(*file);
+}
+
+} // namespace
+
+ListReader::ListReader(Console& console, const DosView& dos, std::string_view dosName)
+    : console_(console), reader_(openOrEnd(console, dos, dosName, HostFile::Mode::Read)) {}
+
+bool ListReader::atEnd() {
+    IoError error;
+    bool end = true;
+    if (!reader_.atEnd(error, end)) {
+        FatalError(console_, error);
+    }
+    return end;
+}
+
+std::string ListReader::readLine() {
+    IoError error;
+    std::string line;
+    if (!reader_.readLine(line, error)) {
+        FatalError(console_, error);
+    }
+    return line;
+}
+
+int ListReader::readRecord(std::string& name, ActionLines& lines) {
+    name = readLine();
+    for (int k = 1; k <= 4; ++k) {
+        if (atEnd()) {
+            return k - 1;
+        }
+        lines.Line(k) = readLine();
+    }
+    return 4;
+}
+
+ListWriter::ListWriter(Console& console, const DosView& dos, std::string_view dosName)
+    : console_(console), file_(openOrEnd(console, dos, dosName, HostFile::Mode::Create)) {}
+
+void ListWriter::writeLine(std::string_view line) {
+    pending_ += line;
+    pending_ += "\r\n";
+    if (pending_.size() >= FlushSize) {
+        writeOut();
+    }
+}
+
+void ListWriter::writeRecord(std::string_view name, const ActionLines& lines) {
+    writeLine(name);
+    for (const auto& line : lines.lines) {
+        writeLine(line);
+    }
+}
+
+void ListWriter::writeOut() {
+    IoError error;
+    if (!file_.write(pending_, error)) {
+        FatalError(console_, error);
+    }
+    pending_.clear();
+}
+
+void ListWriter::finish() {
+    writeOut();
+    IoError error;
+    if (!file_.flush(error) || !file_.close(error)) {
+        FatalError(console_, error);
+    }
+}
+
+} // namespace tovik

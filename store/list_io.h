@@ -1,0 +1,48 @@
+#pragma once
+
+#include "console/console.h"
+#include "platform/dos_view.h"
+#include "store/action_list.h"
+#include "store/line_reader.h"
+
+#include <string>
+#include <string_view>
+
+namespace tovik {
+
+// A list file opened for reading by its DOS name. The program has no answer for a file
+// that cannot be read, so every failure ends it with a report.
+class ListReader {
+public:
+    ListReader(Console& console, const DosView& dos, std::string_view dosName);
+
+    bool atEnd();
+    std::string readLine();
+    // A name line and up to four text lines; the number of text lines read (4: complete).
+    int readRecord(std::string& name, ActionLines& lines);
+
+private:
+    Console& console_;
+    LineReader reader_;
+};
+
+// A list file created (or emptied) for writing by its DOS name; lines end in CR LF. What is
+// written is on disk once finish() returns; every failure ends the program with a report.
+class ListWriter {
+public:
+    ListWriter(Console& console, const DosView& dos, std::string_view dosName);
+
+    void writeLine(std::string_view line);
+    void writeRecord(std::string_view name, const ActionLines& lines);
+    void finish();
+
+private:
+    static constexpr std::size_t FlushSize = 64 * 1024;
+    void writeOut();
+
+    Console& console_;
+    HostFile file_;
+    std::string pending_;
+};
+
+} // namespace tovik

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "console/console.h"
+#include "platform/dos_view.h"
+#include "store/action_list.h"
+
+namespace tovik {
+
+// Loads ACTIONS.LST into the table and checks every record. Names not in canonical form
+// and over-long lines are repaired through a rewrite; a fault it cannot repair is reported
+// and ends the program with the list untouched. A missing list leaves the table empty.
+void LoadActionList(Console& console, const DosView& dos, ActionList& list);
+
+} // namespace tovik

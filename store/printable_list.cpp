@@ -1,0 +1,56 @@
+#include "store/printable_list.h"
+
+#include "store/list_io.h"
+
+namespace tovik {
+namespace {
+
+constexpr std::size_t ColumnWidth = 16;
+constexpr int NamesPerRow = 5;
+constexpr std::string_view Title = "TOVIK v1.00 Exp. List of Actions";
+
+std::string padded(const std::string& name) {
+    return name + std::string(name.size() < ColumnWidth ? ColumnWidth - name.size() : 0, ' ');
+}
+
+} // namespace
+
+std::string PrintableList(const ActionTable& table, int renegadeVersion) {
+    std::string out;
+    const auto line = [&out](std::string_view text) {
+        out += text;
+        out += "\r\n";
+    };
+    const std::string centre((80 - Title.size()) / 2, ' ');
+    line("|16" + std::string(renegadeVersion == 1 ? "@7" : "%CL") + centre + "|14" +
+         std::string(Title) + "|03");
+    line("");
+    int slot = 1;
+    for (; slot <= table.Count - NamesPerRow; slot += NamesPerRow) {
+        std::string row;
+        for (int k = 0; k < NamesPerRow - 1; ++k) {
+            row += padded(table.Names(slot + k));
+        }
+        line(row + table.Names(slot + NamesPerRow - 1));
+    }
+    std::string last;
+    for (; slot <= table.Count; ++slot) {
+        last += padded(table.Names(slot));
+    }
+    line(last);
+    line("");
+    line("    |11To use a listed action, type |14/|15[ACTION] [USER]");
+    line("       |11 where |15[USER] |11is who to direct the action to.");
+    return out;
+}
+
+void MakeActionList(Console& console, const DosView& dos, const ActionTable& table,
+                    std::string_view miscDir, int renegadeVersion) {
+    ListWriter writer(console, dos, std::string(miscDir) + "ACTIONS.ASC");
+    std::string bytes = PrintableList(table, renegadeVersion);
+    bytes.resize(bytes.size() - 2); // writeLine ends the last line itself
+    writer.writeLine(bytes);
+    writer.finish();
+}
+
+} // namespace tovik

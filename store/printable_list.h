@@ -1,0 +1,20 @@
+#pragma once
+
+#include "console/console.h"
+#include "platform/dos_view.h"
+#include "store/action_list.h"
+
+#include <string>
+#include <string_view>
+
+namespace tovik {
+
+// ACTIONS.ASC as Renegade shows it to callers: a title, every name in five columns, and
+// how to use an action, coloured with pipe codes. `renegadeVersion` picks the title's code.
+std::string PrintableList(const ActionTable& table, int renegadeVersion);
+
+// Writes ACTIONS.ASC into the misc directory; shows nothing.
+void MakeActionList(Console& console, const DosView& dos, const ActionTable& table,
+                    std::string_view miscDir, int renegadeVersion);
+
+} // namespace tovik
