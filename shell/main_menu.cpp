@@ -1,5 +1,6 @@
 #include "shell/main_menu.h"
 
+#include "commands/view_command.h"
 #include "console/banner.h"
 #include "console/crunched_screen.h"
 #include "shell/setup.h"
@@ -24,6 +25,11 @@ AfterCommand Quit(Program& program) {
     ExitProgram(program.console, ExitStatus::Success);
 }
 
+AfterCommand View(Program& program) {
+    ViewCommand(program);
+    return AfterCommand::Menu;
+}
+
 AfterCommand MakeList(Program& program) {
     MakeActionList(program.console, program.dos, program.List.Table, program.Dirs.MiscDir,
                    program.Config.RenegadeVersion);
@@ -42,7 +48,8 @@ struct MenuCommand {
 };
 
 // Commands by key; a key of the box without an entry here is ignored.
-constexpr std::array<MenuCommand, 3> Commands = {{
+constexpr std::array<MenuCommand, 4> Commands = {{
+    {'L', View},
     {'M', MakeList},
     {'S', RunSetup},
     {'Q', Quit},

@@ -1,0 +1,232 @@
+#include "commands/action_editor_form.h"
+
+#include "commands/action_name_prompt.h"
+#include "commands/render_action_line.h"
+#include "console/exit_codes.h"
+#include "console/field_editor.h"
+
+#include <array>
+
+namespace tovik {
+namespace {
+
+namespace ec = exitcode;
+
+constexpr int NameField = 5;
+constexpr int LineWidth = 77;
+constexpr int LineLength = 256;
+constexpr int NameLength = 15;
+constexpr int MessageColumn = 55;
+constexpr int Blanks = 360;
+
+// The name field refuses what names may not hold, not only the blank.
+constexpr std::string_view NameOptions = "s;T;E;U;- ^%|";
+constexpr std::string_view LineOptions = "s;e";
+
+constexpr std::array<std::string_view, 4> Prompts = {
+    "Enter the line the Sender sees.",
+    "Enter the line everyone else sees.",
+    "Enter the line everyone sees. (no Receiver)",
+    "Enter the line the Receiver sees.",
+};
+
+// All of one length, so that each covers the one before.
+constexpr std::array<std::string_view, 4> Captions = {
+    "The line the Sender sees.            ",
+    "The line everyone else sees.         ",
+    "The line everyone sees. (no Receiver)",
+    "The line the Receiver sees.          ",
+};
+
+struct Position {
+    int cursorCol = 1;
+    int firstVisible = 1;
+};
+
+class EditorForm {
+public:
+    EditorForm(Program& program, ActionLines& lines, std::string& name, std::string_view mode)
+        : program_(program), console_(program.console), lines_(lines), name_(name), mode_(mode),
+          create_(mode == "CREATE"), openingLines_(lines), openingName_(name),
+          current_(create_ ? 1 : NameField) {}
+
+    void run() {
+        drawOpening();
+        for (;;) {
+            if (current_ == NameField) {
+                editName();
+            } else if (!editLine()) {
+                return;
+            }
+        }
+    }
+
+private:
+    int nameColumn() const { return static_cast<int>(mode_.size()) + 3; }
+    int lineRow(int field) const { return 2 * field + 5; }
+
+    FieldEditorParams nameField(std::string_view options) const {
+        return FieldEditorParams{.row = 1,
+                                 .column = nameColumn(),
+                                 .maxLength = NameLength,
+                                 .width = NameLength,
+                                 .options = std::string(options),
+                                 .text = name_};
+    }
+    FieldEditorParams lineField(int field, std::string_view options) const {
+        return FieldEditorParams{.row = lineRow(field),
+                                 .maxLength = LineLength,
+                                 .width = LineWidth,
+                                 .options = std::string(options),
+                                 .text = lines_.Line(field)};
+    }
+
+    void drawOpening();
+    void editName();
+    bool editLine(); // false when the form ends
+    void clearBelow(int row);
+    void goTo(int field) {
+        current_ = field;
+        positions_[static_cast<std::size_t>(field - 1)] = Position{};
+    }
+    Position& position() { return positions_[static_cast<std::size_t>(current_ - 1)]; }
+
+    Program& program_;
+    Console& console_;
+    ActionLines& lines_;
+    std::string& name_;
+    std::string_view mode_;
+    bool create_;
+    const ActionLines openingLines_;
+    const std::string openingName_;
+    std::array<Position, 5> positions_{};
+    int current_;
+};
+
+void EditorForm::drawOpening() {
+    console_.clearScreen();
+    console_.setForeground(11);
+    console_.write(mode_);
+    console_.setForeground(3);
+    console_.write(":");
+    FieldEditorParams name = nameField("S");
+    FieldEditor(console_, name);
+
+    console_.setForeground(3);
+    console_.locate(3, 1);
+    console_.writeLine("^x = RG color   |xx = Pipe color");
+    console_.write("%S = Sender   %R = Receiver");
+    if (program_.Config.RenegadeVersion == 2) {
+        console_.write("   %G = his   %H = him");
+    }
+    console_.endLine();
+    for (int field = 1; field <= 4; ++field) {
+        console_.setForeground(3);
+        console_.locate(lineRow(field) - 1, 1);
+        console_.writeLine(Prompts[static_cast<std::size_t>(field - 1)]);
+        FieldEditorParams line = lineField(field, "S");
+        FieldEditor(console_, line);
+    }
+}
+
+// The blanks start in the cursor's column, so how far they reach depends on the pass
+// before; enough to take away the caption and the longest preview.
+void EditorForm::clearBelow(int row) {
+    console_.locate(row, console_.cursorCol());
+    console_.setColor(3, 0);
+    console_.write(std::string(Blanks, ' '));
+    console_.endLine();
+}
+
+void EditorForm::editName() {
+    clearBelow(14);
+    FieldEditorParams field = nameField(NameOptions);
+    field.cursorCol = position().cursorCol;
+    field.firstVisible = position().firstVisible;
+    field.escapeText = openingName_;
+    FieldEditor(console_, field);
+    name_ = field.text;
+    position() = Position{field.cursorCol, field.firstVisible};
+
+    int exitCode = field.exitCode;
+    console_.setForeground(3);
+    console_.locate(1, MessageColumn);
+    if (name_ != openingName_ &&
+        FindAction(console_, program_.List.Table, UniquenessCheck, name_).empty()) {
+        console_.write("Already exists!!");
+        exitCode = ec::Esc; // stay until the name is free
+    } else {
+        console_.write(std::string(16, ' '));
+    }
+
+    switch (exitCode) {
+    case ec::Down:
+    case ec::Right:
+    case ec::Enter:
+    case ec::Tab:
+        goTo(1);
+        break;
+    case ec::Up:
+    case ec::End:
+    case ec::Left:
+        goTo(4);
+        break;
+    default:
+        break;
+    }
+}
+
+bool EditorForm::editLine() {
+    const int field = current_;
+    clearBelow(15);
+    console_.locate(15, 1);
+    console_.writeLine(Captions[static_cast<std::size_t>(field - 1)]);
+    RenderActionLine(console_, program_.Colors, lines_.Line(field));
+
+    FieldEditorParams edit = lineField(field, LineOptions);
+    edit.cursorCol = position().cursorCol;
+    edit.firstVisible = position().firstVisible;
+    edit.escapeText = openingLines_.Line(field);
+    FieldEditor(console_, edit);
+    lines_.Line(field) = edit.text;
+    position() = Position{edit.cursorCol, edit.firstVisible};
+
+    const int afterLast = create_ ? 1 : NameField;
+    const int beforeFirst = create_ ? 4 : NameField;
+    switch (edit.exitCode) {
+    case ec::Enter:
+        if (field == 4) {
+            return false;
+        }
+        goTo(field + 1);
+        break;
+    case ec::Down:
+    case ec::Tab:
+    case ec::Right:
+        goTo(field == 4 ? afterLast : field + 1);
+        break;
+    case ec::Home:
+        goTo(create_ ? 1 : NameField);
+        break;
+    case ec::End:
+        goTo(4);
+        break;
+    case ec::ShiftTab:
+    case ec::Left:
+    case ec::Up:
+        goTo(field == 1 ? beforeFirst : field - 1);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+} // namespace
+
+void ActionEditorForm(Program& program, ActionLines& actionLines, std::string& actionName,
+                      std::string_view formMode) {
+    EditorForm(program, actionLines, actionName, formMode).run();
+}
+
+} // namespace tovik
