@@ -1,9 +1,11 @@
 #include "shell/main_menu.h"
 
+#include "commands/change_commands.h"
 #include "commands/view_command.h"
 #include "console/banner.h"
 #include "console/crunched_screen.h"
 #include "shell/setup.h"
+#include "store/alphabetize.h"
 #include "store/printable_list.h"
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 namespace tovik {
 namespace {
 
-constexpr std::string_view MenuKeys = "MALCEDSQ";
 constexpr int MenuOffset = 480; // row 4, column 1
 
 // What the menu does once a command is done.
@@ -27,6 +28,26 @@ AfterCommand Quit(Program& program) {
 
 AfterCommand View(Program& program) {
     ViewCommand(program);
+    return AfterCommand::Menu;
+}
+
+AfterCommand Create(Program& program) {
+    CreateCommand(program);
+    return AfterCommand::Menu;
+}
+
+AfterCommand Edit(Program& program) {
+    EditCommand(program);
+    return AfterCommand::Menu;
+}
+
+AfterCommand Delete(Program& program) {
+    DeleteCommand(program);
+    return AfterCommand::Menu;
+}
+
+AfterCommand Alphabetize(Program& program) {
+    AlphabetizeCommand(program.console, program.dos, program.List, program.Prompts);
     return AfterCommand::Menu;
 }
 
@@ -47,10 +68,14 @@ struct MenuCommand {
     AfterCommand (*run)(Program&);
 };
 
-// Commands by key; a key of the box without an entry here is ignored.
-constexpr std::array<MenuCommand, 4> Commands = {{
-    {'L', View},
+// Commands by key, in the box's order.
+constexpr std::array<MenuCommand, 8> Commands = {{
     {'M', MakeList},
+    {'A', Alphabetize},
+    {'L', View},
+    {'C', Create},
+    {'E', Edit},
+    {'D', Delete},
     {'S', RunSetup},
     {'Q', Quit},
 }};
@@ -74,9 +99,6 @@ void MainMenu(Program& program) {
         const MenuCommand* command = nullptr;
         while (command == nullptr) {
             const char key = upperCase(console.waitKey());
-            if (key == 0 || MenuKeys.find(key) == std::string_view::npos) {
-                continue;
-            }
             const auto* found = std::find_if(Commands.begin(), Commands.end(),
                                              [key](const MenuCommand& c) { return c.key == key; });
             if (found != Commands.end()) {

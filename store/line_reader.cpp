@@ -20,6 +20,7 @@ bool LineReader::peek(std::optional<char>& c, IoError& error) {
             if (!chunk) {
                 return false;
             }
+            bufferStart_ += buffer_.size();
             buffer_ = std::move(*chunk);
             pos_ = 0;
             if (buffer_.empty()) {
@@ -37,6 +38,17 @@ bool LineReader::peek(std::optional<char>& c, IoError& error) {
             return true;
         }
     }
+}
+
+bool LineReader::seek(std::uint64_t position, IoError& error) {
+    if (!file_.seek(position, error)) {
+        return false;
+    }
+    buffer_.clear();
+    pos_ = 0;
+    bufferStart_ = position;
+    ended_ = false;
+    return true;
 }
 
 bool LineReader::atEnd(IoError& error, bool& end) {

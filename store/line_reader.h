@@ -2,6 +2,7 @@
 
 #include "platform/host_file.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,10 @@ public:
     // The next line; an empty line at the end of the file.
     bool readLine(std::string& line, IoError& error);
 
+    // Where the next line starts, for a later seek(); NULs in front of it may count.
+    std::uint64_t position() const { return bufferStart_ + pos_; }
+    bool seek(std::uint64_t position, IoError& error);
+
     const HostFile& file() const { return file_; }
 
 private:
@@ -31,6 +36,7 @@ private:
     HostFile file_;
     std::string buffer_;
     std::size_t pos_ = 0;
+    std::uint64_t bufferStart_ = 0; // file offset of buffer_[0]
     bool ended_ = false;
 };
 

@@ -39,6 +39,13 @@ std::string ListReader::readLine() {
     return line;
 }
 
+void ListReader::seek(std::uint64_t position) {
+    IoError error;
+    if (!reader_.seek(position, error)) {
+        FatalError(console_, error);
+    }
+}
+
 int ListReader::readRecord(std::string& name, ActionLines& lines) {
     name = readLine();
     for (int k = 1; k <= 4; ++k) {

@@ -5,6 +5,7 @@
 #include "store/action_list.h"
 #include "store/line_reader.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,10 @@ public:
     std::string readLine();
     // A name line and up to four text lines; the number of text lines read (4: complete).
     int readRecord(std::string& name, ActionLines& lines);
+
+    // Where the next record starts, and going back there.
+    std::uint64_t position() const { return reader_.position(); }
+    void seek(std::uint64_t position);
 
 private:
     Console& console_;

@@ -42,8 +42,6 @@ TEST(MainMenu, OtherKeysChangeNothingAndKeepTheCursorHidden) {
     TestConsole t;
     t.keys({Ch('x'), Ch('Z'), Ch(' '), Ch('1'), Ext(scan::F1), Ext(scan::Up), Ext(scan::Down),
             Ext(scan::AltX), Ext(scan::Del), Ch(27), Ch(13), DosKey::character(0xE1)});
-    // Commands that do not exist yet are ignored like any other key.
-    t.type("acedACED");
     Installation install;
     Program program(t.console(), install.view(), install.programFile().string());
     EXPECT_EQ(t.run([&] { MainMenu(program); }), SessionEnded::ScriptRanOut);

@@ -1,0 +1,47 @@
+#include "commands/action_editor_form.h"
+#include "commands/action_name_prompt.h"
+#include "commands/change_commands.h"
+#include "commands/show_action.h"
+#include "console/banner.h"
+#include "store/append_record.h"
+
+namespace tovik {
+
+void CreateCommand(Program& program) {
+    Console& console = program.console;
+    ActionList& list = program.List;
+    TitleBanner(console);
+    console.setForeground(3);
+    for (;;) {
+        const std::string answer = ActionNamePrompt(console, true, "CREATE");
+        if (answer == "?") {
+            ShowNameList(console, list.Table);
+            continue;
+        }
+        if (answer.empty()) {
+            return;
+        }
+        console.endLine();
+        if (FindAction(console, list.Table, UniquenessCheck, answer).empty()) {
+            console.writeLine("That action already exist!");
+            continue;
+        }
+        // The table holds no more; say so before any typing is wasted.
+        if (list.Table.Count >= ActionTable::Capacity) {
+            console.writeLine("The list is full: it holds 2000 actions, as many as it can!");
+            continue;
+        }
+        list.Entry.Name = answer;
+        list.Entry.lines = {};
+        ActionEditorForm(program, list.Entry, list.Entry.Name, "CREATE");
+        ShowAction(console, program.Colors, list.Entry);
+        console.write("Is this what you want? ");
+        program.Prompts.yesNoAnswer = 2;
+        YesNoPrompt(console, program.Prompts);
+        if (program.Prompts.yesNoAnswer == 1) {
+            AppendRecord(console, program.dos, list);
+        }
+    }
+}
+
+} // namespace tovik

@@ -1,0 +1,84 @@
+#include "commands/action_name_prompt.h"
+#include "commands/change_commands.h"
+#include "commands/show_action.h"
+#include "console/banner.h"
+#include "store/find_action.h"
+#include "store/list_io.h"
+#include "store/safe_rewrite.h"
+
+namespace tovik {
+namespace {
+
+// The list again without the first record named like the current entry.
+void rewriteWithout(Console& console, const DosView& dos, ActionList& list) {
+    ListReader reader(console, dos, list.Files.Lst);
+    ListWriter writer(console, dos, list.Files.Tmp);
+    bool deleted = false;
+    std::string nameLine;
+    while (!reader.atEnd()) {
+        if (reader.readRecord(nameLine, list.Entry) < 4) {
+            console.writeLine("ERROR IN " + list.Files.Lst);
+            PressAnyKey(console);
+            ExitProgram(console, ExitStatus::Failure);
+        }
+        if (!deleted && UpperCase(nameLine) == list.Entry.Name) {
+            deleted = true;
+        } else {
+            writer.writeRecord(nameLine, list.Entry);
+        }
+    }
+    writer.finish();
+}
+
+void removeFromTable(ActionTable& table, const std::string& name) {
+    for (int i = 1; i <= table.Count; ++i) {
+        if (table.Names(i) != name) {
+            continue;
+        }
+        for (int j = i; j < table.Count; ++j) {
+            table.Names(j) = std::move(table.Names(j + 1));
+        }
+        table.Names(table.Count).clear();
+        --table.Count;
+        return;
+    }
+}
+
+} // namespace
+
+void DeleteCommand(Program& program) {
+    Console& console = program.console;
+    ActionList& list = program.List;
+    TitleBanner(console);
+    console.setForeground(3);
+    for (;;) {
+        const std::string answer = ActionNamePrompt(console, false, "DELETE:");
+        if (answer == "?") {
+            ShowNameList(console, list.Table);
+            continue;
+        }
+        if (answer.empty()) {
+            return;
+        }
+        const std::string name = FindAction(console, list.Table, PartialSearch, answer);
+        if (name.empty()) {
+            console.endLine();
+            console.writeLine("No such action found!");
+            continue;
+        }
+        list.Entry.Name = name;
+        FindActionInFile(console, program.dos, list, name);
+        ShowAction(console, program.Colors, list.Entry);
+        console.write("Delete this action, permanently!? ");
+        program.Prompts.yesNoAnswer = 2;
+        YesNoPrompt(console, program.Prompts);
+        if (program.Prompts.yesNoAnswer != 1) {
+            continue;
+        }
+        rewriteWithout(console, program.dos, list);
+        removeFromTable(list.Table, list.Entry.Name);
+        CommitRewrite(console, program.dos, list.Files);
+    }
+}
+
+} // namespace tovik

@@ -1,0 +1,94 @@
+#include "commands/action_editor_form.h"
+#include "commands/action_name_prompt.h"
+#include "commands/change_commands.h"
+#include "commands/show_action.h"
+#include "console/banner.h"
+#include "store/find_action.h"
+#include "store/list_io.h"
+#include "store/safe_rewrite.h"
+
+namespace tovik {
+namespace {
+
+[[noreturn]] void listError(Console& console, const ActionList& list) {
+    console.writeLine("ERROR IN " + list.Files.Lst);
+    PressAnyKey(console);
+    ExitProgram(console, ExitStatus::Failure);
+}
+
+// The list again, the first record named `oldName` replaced by the current entry.
+void rewriteWithEdit(Console& console, const DosView& dos, ActionList& list,
+                     const std::string& oldName) {
+    {
+        ListReader reader(console, dos, list.Files.Lst);
+        ListWriter writer(console, dos, list.Files.Tmp);
+        bool replaced = false;
+        std::string nameLine;
+        while (!reader.atEnd()) {
+            if (reader.readRecord(nameLine, list.Scratch) < 4) {
+                listError(console, list);
+            }
+            if (!replaced && nameLine == oldName) {
+                writer.writeRecord(list.Entry.Name, list.Entry);
+                replaced = true;
+            } else {
+                writer.writeRecord(nameLine, list.Scratch);
+            }
+        }
+        writer.finish();
+    }
+    CommitRewrite(console, dos, list.Files);
+}
+
+// One pass of the command; false when the operator pressed Esc at the prompt.
+bool editOnce(Program& program) {
+    Console& console = program.console;
+    ActionList& list = program.List;
+    for (;;) {
+        const std::string answer = ActionNamePrompt(console, false, "EDIT:");
+        if (answer == "?") {
+            ShowNameList(console, list.Table);
+            continue;
+        }
+        if (answer.empty()) {
+            return false;
+        }
+        console.endLine();
+        const std::string name = FindAction(console, list.Table, PartialSearch, answer);
+        if (name.empty()) {
+            console.endLine();
+            console.writeLine("That action doesn't exist!");
+            continue;
+        }
+        list.Entry.Name = name;
+        FindActionInFile(console, program.dos, list, name);
+        const std::string oldName = list.Entry.Name;
+        ActionEditorForm(program, list.Entry, list.Entry.Name, "EDIT");
+        ShowAction(console, program.Colors, list.Entry);
+        console.write("Is this what you want? ");
+        program.Prompts.yesNoAnswer = 2;
+        YesNoPrompt(console, program.Prompts);
+        if (program.Prompts.yesNoAnswer != 1) {
+            continue;
+        }
+        rewriteWithEdit(console, program.dos, list, oldName);
+        for (int i = 1; i <= list.Table.Count; ++i) {
+            if (list.Table.Names(i) == oldName) {
+                list.Table.Names(i) = list.Entry.Name;
+                break;
+            }
+        }
+        return true;
+    }
+}
+
+} // namespace
+
+void EditCommand(Program& program) {
+    do {
+        TitleBanner(program.console);
+        program.console.setForeground(3);
+    } while (editOnce(program));
+}
+
+} // namespace tovik

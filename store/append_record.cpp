@@ -1,0 +1,116 @@
+#include "store/append_record.h"
+
+#include "console/banner.h"
+#include "console/fatal_error.h"
+#include "platform/dos_io.h"
+#include "store/list_io.h"
+#include "store/safe_rewrite.h"
+
+#include <cstdint>
+
+namespace tovik {
+namespace {
+
+constexpr std::size_t ScanChunk = 64 * 1024;
+
+std::string recordBytes(const ActionEntry& entry) {
+    std::string bytes = entry.Name + "\r\n";
+    for (const auto& line : entry.lines) {
+        bytes += line + "\r\n";
+    }
+    return bytes;
+}
+
+// Whether bytes appended to the list would start a line of their own and be read.
+bool appendsCleanly(Console& console, const DosView& dos, const std::string& dosName) {
+    IoError error;
+    auto file = OpenDosFile(dos, dosName, HostFile::Mode::Read, error);
+    const auto size = file ? file->size(error) : std::nullopt;
+    if (!size) {
+        FatalError(console, error);
+    }
+    if (*size == 0) {
+        return true;
+    }
+    std::string tail;
+    if (*size < 2 || !file->readAt(*size - 2, 2, tail, error) || tail != "\r\n") {
+        if (error.code != 0) {
+            FatalError(console, error);
+        }
+        return false;
+    }
+    if (!file->seek(0, error)) {
+        FatalError(console, error);
+    }
+    for (;;) {
+        const auto chunk = file->read(ScanChunk, error);
+        if (!chunk) {
+            FatalError(console, error);
+        }
+        if (chunk->empty()) {
+            return true;
+        }
+        if (chunk->find('\x1A') != std::string::npos) {
+            return false;
+        }
+    }
+}
+
+void appendInPlace(Console& console, const DosView& dos, const ActionList& list, bool created) {
+    IoError error;
+    auto file = OpenDosFile(dos, list.Files.Lst, HostFile::Mode::Append, error);
+    const auto before = file ? file->size(error) : std::nullopt;
+    if (!before) {
+        FatalError(console, error);
+    }
+    // One write of the whole record, then to disk; on failure nothing half-written stays.
+    if (!file->write(recordBytes(list.Entry), error) || !file->flush(error) ||
+        (created && !SyncDosDirectoryOf(dos, list.Files.Lst, error))) {
+        IoError ignored;
+        if (created) {
+            file->close(ignored);
+            DeleteDosFile(dos, list.Files.Lst, ignored);
+        } else {
+            file->truncate(*before, ignored);
+            file->flush(ignored);
+        }
+        FatalError(console, error);
+    }
+    if (!file->close(error)) {
+        FatalError(console, error);
+    }
+}
+
+void appendByRewrite(Console& console, const DosView& dos, ActionList& list) {
+    {
+        ListReader reader(console, dos, list.Files.Lst);
+        ListWriter writer(console, dos, list.Files.Tmp);
+        std::string nameLine;
+        while (!reader.atEnd()) {
+            if (reader.readRecord(nameLine, list.Scratch) < 4) {
+                console.writeLine("ERROR IN " + list.Files.Lst);
+                PressAnyKey(console);
+                ExitProgram(console, ExitStatus::Failure);
+            }
+            writer.writeRecord(nameLine, list.Scratch);
+        }
+        writer.writeRecord(list.Entry.Name, list.Entry);
+        writer.finish();
+    }
+    CommitRewrite(console, dos, list.Files);
+}
+
+} // namespace
+
+void AppendRecord(Console& console, const DosView& dos, ActionList& list) {
+    const bool exists = dos.FileExists(list.Files.Lst);
+    if (exists && !appendsCleanly(console, dos, list.Files.Lst)) {
+        appendByRewrite(console, dos, list);
+    } else {
+        appendInPlace(console, dos, list, !exists);
+    }
+    ++list.Table.Count;
+    list.Table.Names(list.Table.Count) = list.Entry.Name;
+}
+
+} // namespace tovik
