@@ -1,5 +1,7 @@
 #include "platform/dos_file_ops.h"
 
+#include "platform/file_faults.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -14,6 +16,9 @@ FileOpResult FileOpFailure(int error) {
 }
 
 FileOpResult RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (const int error = faults::Check(faults::Operation::Rename, from.native())) {
+        return FileOpFailure(error);
+    }
     // The kernel refuses an existing target without a window between test and rename.
     // Some file systems do not know the flag (EINVAL); for those a test first is good
     // enough, since only the operator works on the board's files while we run.
@@ -34,6 +39,9 @@ FileOpResult RenameNoReplace(const std::filesystem::path& from, const std::files
 }
 
 FileOpResult DeleteHostFile(const std::filesystem::path& path) {
+    if (const int error = faults::Check(faults::Operation::Delete, path.native())) {
+        return FileOpFailure(error);
+    }
     if (::unlink(path.c_str()) != 0) {
         return FileOpFailure(errno);
     }

@@ -1,5 +1,7 @@
 #include "platform/host_file.h"
 
+#include "platform/file_faults.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +29,21 @@ int openFlags(HostFile::Mode mode) {
     return O_RDONLY;
 }
 
+faults::Operation openOperation(HostFile::Mode mode) {
+    return mode == HostFile::Mode::Read || mode == HostFile::Mode::ReadWrite
+               ? faults::Operation::Open
+               : faults::Operation::Create;
+}
+
+// A test may have armed a fault for this operation: it fails as the system would.
+bool injected(faults::Operation operation, std::string_view path) {
+    if (const int error = faults::Check(operation, path)) {
+        errno = error;
+        return true;
+    }
+    return false;
+}
+
 std::string parentOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos) {
@@ -47,7 +64,9 @@ std::string IoError::message() const {
 
 std::optional<HostFile> HostFile::open(const std::string& path, Mode mode, IoError& error,
                                        unsigned permissions) {
-    const int fd = ::open(path.c_str(), openFlags(mode) | O_CLOEXEC, permissions);
+    const int fd = injected(openOperation(mode), path)
+                       ? -1
+                       : ::open(path.c_str(), openFlags(mode) | O_CLOEXEC, permissions);
     if (fd < 0) {
         error = IoError{mode == Mode::Read ? "open" : "open for writing", path, errno};
         return std::nullopt;
@@ -128,7 +147,9 @@ bool HostFile::readAt(std::uint64_t offset, std::size_t size, std::string& out, 
 
 bool HostFile::write(std::string_view bytes, IoError& error) {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        const ssize_t n = injected(faults::Operation::Write, path_)
+                              ? -1
+                              : ::write(fd_, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -150,7 +171,8 @@ bool HostFile::seek(std::uint64_t offset, IoError& error) {
 }
 
 bool HostFile::truncate(std::uint64_t length, IoError& error) {
-    if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+    if (injected(faults::Operation::Truncate, path_) ||
+        ::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
         error = fail("truncate");
         return false;
     }
@@ -158,7 +180,7 @@ bool HostFile::truncate(std::uint64_t length, IoError& error) {
 }
 
 bool HostFile::flush(IoError& error) {
-    if (::fsync(fd_) != 0) {
+    if (injected(faults::Operation::Flush, path_) || ::fsync(fd_) != 0) {
         error = fail("flush");
         return false;
     }
@@ -189,7 +211,15 @@ bool HostFile::setPermissions(unsigned permissions, IoError& error) {
 
 bool HostFile::close(IoError& error) {
     const int fd = std::exchange(fd_, -1);
-    if (fd >= 0 && ::close(fd) != 0) {
+    if (fd < 0) {
+        return true;
+    }
+    if (injected(faults::Operation::Close, path_)) {
+        ::close(fd);
+        error = fail("close");
+        return false;
+    }
+    if (::close(fd) != 0) {
         error = fail("close");
         return false;
     }
@@ -199,7 +229,7 @@ bool HostFile::close(IoError& error) {
 namespace hostfs {
 
 bool Rename(const std::string& from, const std::string& to, IoError& error) {
-    if (std::rename(from.c_str(), to.c_str()) != 0) {
+    if (injected(faults::Operation::Rename, from) || std::rename(from.c_str(), to.c_str()) != 0) {
         error = IoError{"rename", from + " to " + to, errno};
         return false;
     }
@@ -207,7 +237,7 @@ bool Rename(const std::string& from, const std::string& to, IoError& error) {
 }
 
 bool Remove(const std::string& path, IoError& error) {
-    if (::unlink(path.c_str()) != 0) {
+    if (injected(faults::Operation::Delete, path) || ::unlink(path.c_str()) != 0) {
         error = IoError{"delete", path, errno};
         return false;
     }
@@ -221,7 +251,7 @@ bool SyncDirectoryOf(const std::string& path, IoError& error) {
         error = IoError{"open the directory", dir, errno};
         return false;
     }
-    const bool ok = ::fsync(fd) == 0;
+    const bool ok = !injected(faults::Operation::Flush, dir) && ::fsync(fd) == 0;
     if (!ok) {
         error = IoError{"flush the directory", dir, errno};
     }

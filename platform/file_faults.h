@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+namespace tovik::faults {
+
+// The file operations a test can make fail or crash at.
+enum class Operation { Create, Open, Write, Flush, Close, Rename, Delete, Truncate };
+
+// Asked by the file layer right before each operation: 0 to go on, or the errno the
+// operation is to fail with. The program links a version that always says 0; test builds
+// link one they can arm (see tests/support/file_faults.h), which may also end the process
+// there as a crash would.
+int Check(Operation operation, std::string_view path);
+
+} // namespace tovik::faults

@@ -1,0 +1,83 @@
+#include "store/line_reader.h"
+#include "support/temp_tree.h"
+#include "support/test_console.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace tovik {
+namespace {
+
+using testing::CaseName;
+using testing::TempTree;
+
+constexpr std::size_t Chunk = 64 * 1024;
+
+struct LineCase {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+std::vector<LineCase> LineCases() {
+    using namespace std::string_literals;
+    const std::string longLine(Chunk + 4000, 'x');
+    const std::string beforeSplit(Chunk - 1, 'y'); // its CR is the chunk's last byte
+    return {
+        {"CR LF", "HUG\r\nKISS\r\n", {"HUG", "KISS"}},
+        {"empty lines", "\r\nA\r\n\r\n", {"", "A", ""}},
+        {"CR only", "HUG\rKISS\r", {"HUG", "KISS"}},
+        {"LF only is one long line", "HUG\nKISS\n", {"HUG\nKISS\n"}},
+        {"CR right after a bare LF is text", "A\n\rB\rC\r\n", {"A\n\rB", "C"}},
+        {"NUL inside a line and between CR and LF", "A\0B\r\0\nC\r\n"s, {"AB", "C"}},
+        {"NULs after the last line end", "A\r\n\0\0"s, {"A"}},
+        {"Ctrl-Z in the middle",
+         "A\r\nB\x1A"
+         "C\r\nD\r\n",
+         {"A", "B"}},
+        {"Ctrl-Z at the start",
+         "\x1A"
+         "A\r\nB\r\n",
+         {}},
+        {"no final line end", "A\r\nB", {"A", "B"}},
+        {"empty file", "", {}},
+        {"line longer than a read chunk", longLine + "\r\nB\r\n", {longLine, "B"}},
+        {"CR LF split across chunks", beforeSplit + "\r\nB\r\n", {beforeSplit, "B"}},
+    };
+}
+
+class LineReaderTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineReaderTest, GivesTheLines) {
+    const LineCase& c = GetParam();
+    TempTree tree;
+    const auto path = tree.file("ACTIONS.LST", c.bytes);
+    IoError error;
+    auto file = HostFile::open(path.string(), HostFile::Mode::Read, error);
+    ASSERT_TRUE(file) << error.message();
+    LineReader reader(std::move(*file));
+
+    std::vector<std::string> lines;
+    for (;;) {
+        bool end = false;
+        ASSERT_TRUE(reader.atEnd(error, end)) << error.message();
+        if (end) {
+            break;
+        }
+        ASSERT_LE(lines.size(), c.lines.size()) << "too many lines";
+        std::string line;
+        ASSERT_TRUE(reader.readLine(line, error)) << error.message();
+        lines.push_back(line);
+    }
+    EXPECT_EQ(lines, c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineReader, LineReaderTest, ::testing::ValuesIn(LineCases()),
+                         CaseName<LineCase>);
+
+} // namespace
+} // namespace tovik
