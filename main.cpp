@@ -5,8 +5,48 @@
 
 #include <clocale>
 #include <cstdio>
+#include <string_view>
 
-int main() {
+namespace {
+
+constexpr std::string_view Version = "TOVIK 1.01\n";
+constexpr std::string_view Usage =
+    "Usage: tovik [--help | --version]\n"
+    "\n"
+    "TOVIK maintains ACTIONS.LST, the teleconference action list of a Renegade BBS:\n"
+    "view, create, edit, delete and sort actions, and write the printable ACTIONS.ASC.\n"
+    "It runs full-screen in a terminal of at least 80x25 and keeps its configuration\n"
+    "at the end of its own program file (Setup, key S).\n"
+    "\n"
+    "TOVIK_DRIVES maps DOS drive letters to host directories, for example\n"
+    "  TOVIK_DRIVES='C=/home/sysop/dosbox;D=/srv/bbs'\n"
+    "Without it, drive C: is the directory TOVIK is started in.\n"
+    "\n"
+    "See the manual page tovik(1).\n";
+
+// Conventional flags answer on stdout and touch neither the screen nor a file.
+int answerFlags(int argc, char** argv) {
+    const std::string_view flag = argv[1];
+    if (argc == 2 && (flag == "--help" || flag == "-h")) {
+        std::fwrite(Usage.data(), 1, Usage.size(), stdout);
+        return 0;
+    }
+    if (argc == 2 && flag == "--version") {
+        std::fwrite(Version.data(), 1, Version.size(), stdout);
+        return 0;
+    }
+    // The first argument that is not the one flag allowed.
+    const bool known = flag == "--help" || flag == "-h" || flag == "--version";
+    std::fprintf(stderr, "tovik: unknown argument '%s'; try 'tovik --help'\n", argv[known ? 2 : 1]);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        return answerFlags(argc, argv);
+    }
     std::setlocale(LC_ALL, "");
     // The drive table comes first: a bad TOVIK_DRIVES must not touch the screen.
     auto drives = tovik::LoadDriveTable();
