@@ -106,4 +106,34 @@ std::string AnsiRows(const ScreenModel& screen, int firstRow, int lastRow, Glyph
     return out;
 }
 
+std::string AnsiArt(const ScreenModel& screen) {
+    std::string out = "\x1b[0m";
+    int current = -1;
+    for (int row = 1; row <= ScreenRows; ++row) {
+        int last = ScreenCols;
+        // The last row keeps one cell, so that a picture is always 25 rows high.
+        while (last > (row == ScreenRows ? 1 : 0) && screen.cell(row, last).ch == ' ' &&
+               attrBackground(screen.cell(row, last).attr) == 0) {
+            --last;
+        }
+        for (int col = 1; col <= last; ++col) {
+            const auto cell = screen.cell(row, col);
+            if (static_cast<int>(cell.attr) != current) {
+                current = cell.attr;
+                const int fg = attrForeground(cell.attr);
+                out += "\x1b[0;";
+                out += (fg & 8) != 0 ? "1;" : "";
+                out += attrBlink(cell.attr) ? "5;" : "";
+                out += "3" + std::to_string(DosToAnsiColour(fg & 7)) + ";4" +
+                       std::to_string(DosToAnsiColour(attrBackground(cell.attr))) + "m";
+            }
+            out += cell.ch == 0 ? ' ' : static_cast<char>(cell.ch);
+        }
+        if (last < ScreenCols) {
+            out += "\r\n";
+        }
+    }
+    return out + "\x1b[0m";
+}
+
 } // namespace tovik

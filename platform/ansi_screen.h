@@ -28,4 +28,9 @@ int LastUsedRow(const ScreenModel& screen);
 
 void AppendUtf8(std::string& out, char32_t ch);
 
+// The whole screen as an ANSI art file: code page 437 bytes as they are, SGR colours (bold
+// for a bright foreground, blink for blink), rows ended by CR LF unless they fill all 80
+// columns, where the drawing program wraps by itself.
+std::string AnsiArt(const ScreenModel& screen);
+
 } // namespace tovik

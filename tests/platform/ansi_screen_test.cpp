@@ -40,5 +40,22 @@ TEST(AnsiScreen, ColouredBlanksCount) {
     EXPECT_EQ(LastUsedRow(screen), 7);
 }
 
+TEST(AnsiScreen, AnsiArtKeepsCodePageBytesAndWrapsFullRowsByItself) {
+    ScreenModel screen;
+    screen.fill(Cell{' ', 0x07});
+    screen.setCell(1, 1, Cell{0xDA, 0x1E}); // a box corner, yellow on blue
+    screen.setCell(1, 2, Cell{'A', 0x8C});  // blinking bright red
+    for (int col = 1; col <= ScreenCols; ++col) {
+        screen.setCell(2, col, Cell{'x', 0x07});
+    }
+    std::string expected = "\x1b[0m\x1b[0;1;33;44m\xDA\x1b[0;1;5;31;40mA\r\n\x1b[0;37;40m" +
+                           std::string(ScreenCols, 'x');
+    for (int row = 3; row < ScreenRows; ++row) {
+        expected += "\r\n";
+    }
+    expected += " \r\n\x1b[0m"; // the last row keeps one cell
+    EXPECT_EQ(AnsiArt(screen), expected);
+}
+
 } // namespace
 } // namespace tovik
