@@ -5,6 +5,7 @@
 #include "console/exit_codes.h"
 #include "console/field_editor.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tovik {
@@ -134,7 +135,13 @@ void EditorForm::drawOpening() {
 void EditorForm::clearBelow(int row) {
     console_.locate(row, console_.cursorCol());
     console_.setColor(3, 0);
-    console_.write(std::string(Blanks, ' '));
+    // In pieces that fit, so that the blanks start right at the cursor and run on.
+    int left = Blanks;
+    while (left > 0) {
+        const int piece = std::min(left, ScreenCols + 1 - console_.cursorCol());
+        console_.write(std::string(static_cast<std::size_t>(piece), ' '));
+        left -= piece;
+    }
     console_.endLine();
 }
 
