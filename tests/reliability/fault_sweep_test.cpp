@@ -1,0 +1,245 @@
+// Every file operation of every change, made to crash or fail in turn: whatever happens,
+// the next start finds one whole list, the old one or the new one, and the program file
+// still starts.
+#include "list_checks.h"
+#include "scripted_changes.h"
+#include "session_child.h"
+
+#include <cerrno>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tovik {
+namespace {
+
+using testing::ChildEnd;
+using testing::CrashStatus;
+using testing::CreateWink;
+using testing::DiskState;
+using testing::EditedList;
+using testing::EditKiss;
+using testing::Fault;
+using testing::Installation;
+using testing::ListIsOneOf;
+using testing::ListRecord;
+using testing::RunInChild;
+using testing::RunSession;
+using testing::Script;
+using testing::SessionReport;
+using testing::Snapshot;
+using testing::StartAndQuit;
+using testing::StartList;
+using testing::WinkRecord;
+
+const std::string WithoutLastLineEnd = StartList.substr(0, StartList.size() - 2);
+const std::string LowerCaseHug = ListRecord("SMILE") + ListRecord("hug") + ListRecord("KISS");
+const std::string CorrectedHug =
+    ListRecord("SMILE") + ListRecord("HUG", {"hug one", "hug two", "hug three", "hug four"}) +
+    ListRecord("KISS");
+
+// One operation that changes files, from a start on a configured installation to the
+// place where the program waits again; the script ends there.
+struct SweepCase {
+    const char* what;
+    std::string list;         // ACTIONS.LST at the start
+    std::vector<DosKey> keys; // the whole session
+    std::string changed;      // ACTIONS.LST once the operation is done
+    bool correctsAtStart;     // every start corrects the list, so only `changed` settles
+    int savedScheme = 0;      // Setup: the scheme of the record it writes
+    bool makesAsc = false;
+};
+void PrintTo(const SweepCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+const SweepCase SweepCases[] = {
+    {"correction at start-up", LowerCaseHug, Script({" "}), CorrectedHug, true},
+    {"create", StartList, CreateWink, StartList + WinkRecord, false},
+    {"create without a final line end", WithoutLastLineEnd, CreateWink, StartList + WinkRecord,
+     false},
+    {"edit", StartList, EditKiss, EditedList, false},
+    {"delete", StartList, Script({"D", "HUG\r", "y"}), ListRecord("SMILE") + ListRecord("KISS"),
+     false},
+    {"alphabetize", StartList, Script({"A", "y", " "}),
+     ListRecord("HUG") + ListRecord("KISS") + ListRecord("SMILE"), false},
+    // Tab to the scheme field, the next scheme, Enter, Yes.
+    {"setup save", StartList, Script({"S", "\t\t", "+", "\r", "y"}), StartList, false, 2},
+    {"make ACTIONS ASC", StartList, Script({"M"}), StartList, false, 0, true},
+};
+
+constexpr int Errors[] = {ENOSPC, EIO, EACCES};
+
+// Injection points swept, by operation, for the figures printed at the end.
+std::map<std::string, int>& sweptPoints() {
+    static std::map<std::string, int> points;
+    return points;
+}
+
+class FaultSweep : public ::testing::TestWithParam<SweepCase> {
+protected:
+    static void TearDownTestSuite() {
+        int total = 0;
+        std::ostringstream out;
+        for (const auto& [what, points] : sweptPoints()) {
+            out << "  " << what << ": " << points << " points\n";
+            total += points;
+        }
+        std::cout << "Fault sweep: file operations made to crash, and to fail with ENOSPC, "
+                     "EIO and EACCES, in turn:\n"
+                  << out.str() << "  total: " << total << " points, " << total * 4
+                  << " faulty runs\n";
+    }
+
+    void install(Installation& fresh) const {
+        const SweepCase& c = GetParam();
+        fresh.writeProgramFile(Installation::Configured());
+        fresh.tree.file("c/RENEGADE/MISC/ACTIONS.LST", c.list);
+    }
+
+    std::string savedProgram() const {
+        return testing::ProgramFileBytes(Installation::ImageSize,
+                                         Installation::Configured(2, GetParam().savedScheme));
+    }
+    std::string startProgram() const {
+        return testing::ProgramFileBytes(Installation::ImageSize, Installation::Configured());
+    }
+
+    // The fault-free session: what it changes and what it shows at its end.
+    struct Baseline {
+        int operations = 0;
+        std::vector<std::string> rows;
+        std::optional<std::string> asc;
+    };
+    Baseline baseline() const {
+        const SweepCase& c = GetParam();
+        Installation fresh;
+        install(fresh);
+        const ChildEnd end = RunInChild([&] { return RunSession(fresh, c.keys); });
+        Baseline b;
+        if (!end.reported) {
+            ADD_FAILURE() << "the fault-free session: " << end.describe();
+            return b;
+        }
+        EXPECT_EQ(end.report.status, SessionEnded::ScriptRanOut) << end.report.dump();
+        const DiskState after = Snapshot(fresh);
+        EXPECT_TRUE(ListIsOneOf(after.lst, {c.changed}));
+        EXPECT_EQ(after.tmp, std::nullopt);
+        EXPECT_EQ(after.program, c.savedScheme ? savedProgram() : startProgram());
+        EXPECT_EQ(after.asc.has_value(), c.makesAsc);
+        b.operations = end.report.operations;
+        b.rows = end.report.rows;
+        b.asc = after.asc;
+        return b;
+    }
+
+    // One run with `fault`, then a start on what it left.
+    ::testing::AssertionResult sweepOnce(const Baseline& b, const Fault& fault) const {
+        const SweepCase& c = GetParam();
+        Installation fresh;
+        install(fresh);
+        const ChildEnd end = RunInChild([&] { return RunSession(fresh, c.keys, fault); });
+        const DiskState left = Snapshot(fresh);
+        const bool done = left.settling() == std::optional(c.changed);
+
+        // How the run ended.
+        if (fault.crash) {
+            if (end.how != ChildEnd::How::Exited || end.code != CrashStatus) {
+                return ::testing::AssertionFailure() << "did not crash there: " << end.describe();
+            }
+        } else if (!end.reported) {
+            return ::testing::AssertionFailure() << end.describe();
+        } else {
+            const SessionReport& r = end.report;
+            const bool reported = r.reports(std::strerror(fault.error));
+            const bool carriedOn = r.status == SessionEnded::ScriptRanOut && r.rows == b.rows;
+            if (carriedOn) {
+                // Nobody was told of a failure, so nothing may have been lost.
+                if (!done || left.program != (c.savedScheme ? savedProgram() : startProgram())) {
+                    return ::testing::AssertionFailure()
+                           << "carried on as if done, but the change is not on disk";
+                }
+            } else if (!reported || (r.status != 1 && r.status != SessionEnded::ScriptRanOut)) {
+                return ::testing::AssertionFailure()
+                       << "status " << r.status << " without a clear report:\n"
+                       << r.dump();
+            }
+            if (left.programNew) {
+                return ::testing::AssertionFailure() << "a failed save left TOVIK.EXE.new";
+            }
+        }
+
+        // At every moment one whole list is on disk.
+        const std::string old = c.list;
+        if (auto whole = ListIsOneOf(left.settling(), {old, c.changed}, c.correctsAtStart);
+            !whole) {
+            return whole << " (as the run left it)";
+        }
+        if (left.program != startProgram() && !(c.savedScheme && left.program == savedProgram())) {
+            return ::testing::AssertionFailure() << "the program file is damaged";
+        }
+        if (left.asc && !(c.makesAsc && b.asc && b.asc->starts_with(*left.asc))) {
+            return ::testing::AssertionFailure() << "ACTIONS.ASC holds what it should not";
+        }
+
+        // The next start recovers, loads without a fault and reaches the menu.
+        const ChildEnd next = RunInChild([&] { return StartAndQuit(fresh); });
+        if (!next.reported) {
+            return ::testing::AssertionFailure() << "the next start: " << next.describe();
+        }
+        const SessionReport& r = next.report;
+        if (r.status != SessionEnded::ScriptRanOut || !r.shows("[Q]uit TOVIK") ||
+            r.shows("requires fixing") || r.quitStatus != 0) {
+            return ::testing::AssertionFailure() << "the next start did not reach the menu (status "
+                                                 << r.status << ", then " << r.quitStatus << "):\n"
+                                                 << r.dump();
+        }
+        const DiskState settled = Snapshot(fresh);
+        if (settled.tmp) {
+            return ::testing::AssertionFailure() << "ACTIONS.TMP is left after the next start";
+        }
+        const std::string expected = c.correctsAtStart ? c.changed : *left.settling();
+        if (auto whole = ListIsOneOf(settled.lst, {expected}); !whole) {
+            return whole << " (after the next start)";
+        }
+        if (settled.program != left.program) {
+            return ::testing::AssertionFailure() << "the next start changed the program file";
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_P(FaultSweep, EveryFileOperationCrashedOrFailedLeavesAWholeList) {
+    const Baseline b = baseline();
+    ASSERT_GT(b.operations, 0);
+    int failures = 0;
+    for (int at = 1; at <= b.operations && failures < 10; ++at) {
+        std::vector<Fault> faults = {{.at = at, .crash = true}};
+        for (const int error : Errors) {
+            faults.push_back({.at = at, .error = error});
+        }
+        for (const Fault& fault : faults) {
+            if (auto ok = sweepOnce(b, fault); !ok) {
+                ADD_FAILURE() << "operation " << at << " of " << b.operations << ", "
+                              << (fault.crash ? std::string("crash") : std::strerror(fault.error))
+                              << ": " << ok.message();
+                ++failures;
+            }
+        }
+    }
+    sweptPoints()[GetParam().what] = b.operations;
+    RecordProperty("points", b.operations);
+    std::cout << GetParam().what << ": " << b.operations << " points, " << b.operations * 4
+              << " faulty runs\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, FaultSweep, ::testing::ValuesIn(SweepCases),
+                         testing::CaseName<SweepCase>);
+
+} // namespace
+} // namespace tovik

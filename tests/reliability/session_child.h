@@ -1,0 +1,276 @@
+#pragma once
+
+// Whole program sessions run in a child process, so that a crash, an exit or a hang there
+// leaves the test itself standing, and what the child saw comes back through a pipe.
+#include "shell/program.h"
+#include "shell/run_program.h"
+#include "support/file_faults.h"
+#include "support/installation.h"
+#include "support/test_console.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tovik::testing {
+
+// What a child tells about its session.
+struct SessionReport {
+    int status = 0;                // as TestConsole::run gives it
+    int operations = 0;            // file operations seen since arming
+    int quitStatus = 0;            // a start's status after Q (StartAndQuit)
+    std::vector<std::string> rows; // the last screen, rows 1 to 25 untrimmed
+
+    // The screen as one text, rows joined as they wrap, so that a report longer than a row
+    // is found whole.
+    std::string screenText() const {
+        std::string text;
+        for (const auto& row : rows) {
+            text += row;
+        }
+        return text;
+    }
+    // The rows, trimmed, one a line, for a failure message.
+    std::string dump() const {
+        std::string text;
+        for (auto row : rows) {
+            row.erase(row.find_last_not_of(' ') + 1);
+            text += row + "\n";
+        }
+        return text;
+    }
+    bool shows(std::string_view text) const { return screenText().find(text) != std::string::npos; }
+    // A failure report at the start of a row, "Cannot <what> <file>: <reason>", read on
+    // across the rows it wraps into.
+    bool reports(std::string_view reason) const {
+        const std::string text = screenText();
+        const std::string tail = ": " + std::string(reason);
+        for (std::size_t start = 0; start < text.size(); start += ScreenCols) {
+            if (text.compare(start, 7, "Cannot ") == 0 &&
+                text.find(tail, start) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// How a child ended.
+struct ChildEnd {
+    enum class How { Exited, Signalled, TimedOut };
+    How how = How::Exited;
+    int code = 0; // the exit status, or the signal
+    bool reported = false;
+    SessionReport report;
+
+    std::string describe() const {
+        switch (how) {
+        case How::Exited:
+            return "exit " + std::to_string(code) + (reported ? "" : " without a report");
+        case How::Signalled:
+            return "signal " + std::to_string(code);
+        case How::TimedOut:
+            return "no end within the time limit";
+        }
+        return "?";
+    }
+};
+
+namespace child_detail {
+
+inline void putInt(std::string& out, std::int64_t value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+inline bool getInt(std::string_view& in, std::int64_t& value) {
+    if (in.size() < sizeof value) {
+        return false;
+    }
+    std::memcpy(&value, in.data(), sizeof value);
+    in.remove_prefix(sizeof value);
+    return true;
+}
+
+inline std::string encode(const SessionReport& report) {
+    std::string out;
+    putInt(out, report.status);
+    putInt(out, report.operations);
+    putInt(out, report.quitStatus);
+    putInt(out, static_cast<std::int64_t>(report.rows.size()));
+    for (const auto& row : report.rows) {
+        putInt(out, static_cast<std::int64_t>(row.size()));
+        out += row;
+    }
+    return out;
+}
+
+inline bool decode(std::string_view in, SessionReport& report) {
+    std::int64_t status = 0, operations = 0, quitStatus = 0, rows = 0;
+    if (!getInt(in, status) || !getInt(in, operations) || !getInt(in, quitStatus) ||
+        !getInt(in, rows)) {
+        return false;
+    }
+    report.status = static_cast<int>(status);
+    report.operations = static_cast<int>(operations);
+    report.quitStatus = static_cast<int>(quitStatus);
+    for (std::int64_t i = 0; i < rows; ++i) {
+        std::int64_t size = 0;
+        if (!getInt(in, size) || in.size() < static_cast<std::size_t>(size)) {
+            return false;
+        }
+        report.rows.emplace_back(in.substr(0, static_cast<std::size_t>(size)));
+        in.remove_prefix(static_cast<std::size_t>(size));
+    }
+    return in.empty();
+}
+
+} // namespace child_detail
+
+inline constexpr int ChildReportedStatus = 0;
+inline constexpr int ChildThrewStatus = 99;
+
+// Runs `body` in a forked child and waits for it at most `limit`; a child still running
+// then is killed. The child never returns into the test: it leaves with _exit, so the
+// scratch trees it shares with the parent are not removed twice.
+inline ChildEnd RunInChild(const std::function<SessionReport()>& body,
+                           std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return {};
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "fork: " << std::strerror(errno);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return {};
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        int status = ChildReportedStatus;
+        try {
+            const std::string bytes = child_detail::encode(body());
+            std::string_view rest = bytes;
+            while (!rest.empty()) {
+                const ssize_t n = ::write(fds[1], rest.data(), rest.size());
+                if (n < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (n <= 0) {
+                    break;
+                }
+                rest.remove_prefix(static_cast<std::size_t>(n));
+            }
+        } catch (...) {
+            status = ChildThrewStatus;
+        }
+        ::_exit(status);
+    }
+    ::close(fds[1]);
+
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto remainingMs = [&] {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<std::int64_t>(0, left.count()));
+    };
+    ChildEnd end;
+    std::string bytes;
+    bool timedOut = false;
+    for (;;) {
+        pollfd pfd{fds[0], POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, remainingMs());
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            timedOut = true;
+            break;
+        }
+        char buffer[4096];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            break;
+        }
+        if (timedOut || remainingMs() == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            end.how = ChildEnd::How::TimedOut;
+            return end;
+        }
+        ::usleep(200);
+    }
+    if (WIFSIGNALED(status)) {
+        end.how = ChildEnd::How::Signalled;
+        end.code = WTERMSIG(status);
+        return end;
+    }
+    end.code = WEXITSTATUS(status);
+    end.reported = end.code == ChildReportedStatus && child_detail::decode(bytes, end.report);
+    return end;
+}
+
+inline std::vector<std::string> ShownRows(const TestConsole& t) {
+    std::vector<std::string> rows;
+    for (int row = 1; row <= ScreenRows; ++row) {
+        rows.push_back(t.row(row, false));
+    }
+    return rows;
+}
+
+// The whole program on the installation with these keys, `fault` armed from its start.
+inline SessionReport RunSession(const Installation& install, const std::vector<DosKey>& keys,
+                                const Fault& fault = {}) {
+    TestConsole t;
+    t.keys(keys);
+    Program program(t.console(), install.view(), install.programFile().string());
+    ArmFault(fault);
+    SessionReport report;
+    report.status = t.run([&] { RunProgram(program); });
+    report.operations = FileOperationCount();
+    DisarmFaults();
+    report.rows = ShownRows(t);
+    return report;
+}
+
+// A start on the files a run left: the screen once the keys for a recovery message and a
+// correction are used up (the menu should be showing), then a start again that takes Q.
+inline SessionReport StartAndQuit(const Installation& install) {
+    TestConsole t;
+    // One key for a recovery message, one for a correction; the menu ignores a spare one.
+    t.keys({Ch(' '), Ch(' ')});
+    Program program(t.console(), install.view(), install.programFile().string());
+    DisarmFaults();
+    SessionReport report;
+    report.status = t.run([&] { RunProgram(program); });
+    report.rows = ShownRows(t);
+    // Then a start with Q alone: only the menu ends on it with status 0, so nothing else
+    // waited for a key.
+    t.keys({Ch('Q')});
+    report.quitStatus = t.run([&] { RunProgram(program); });
+    return report;
+}
+
+} // namespace tovik::testing
