@@ -1,0 +1,56 @@
+// ACTIONS.LST as the loader finds it: any bytes, checked, reported and possibly corrected
+// through the rewrite.
+#include "fuzz_support.h"
+#include "platform/dos_drives.h"
+#include "platform/dos_view.h"
+#include "platform/script_terminal.h"
+#include "platform/text_console.h"
+#include "store/action_list.h"
+#include "store/load_action_list.h"
+
+#include <memory>
+
+namespace {
+
+using tovik::fuzz::Require;
+
+constexpr const char* ListDir = "C:\\";
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    namespace fs = std::filesystem;
+    const fs::path& root = tovik::fuzz::ScratchDir::Get();
+    // Every input starts from the same directory: the list and nothing left by a rewrite.
+    std::error_code ec;
+    for (const char* name : {"ACTIONS.TMP", "ACTIONS.BAK"}) {
+        fs::remove(root / name, ec);
+    }
+    tovik::fuzz::WriteFile(root / "ACTIONS.LST",
+                           std::string_view(reinterpret_cast<const char*>(data), size));
+
+    const tovik::DosView dos(tovik::DriveTable({tovik::Drive{'C', root, {}}}, 'C'));
+    tovik::ScriptTerminal terminal;
+    tovik::Console console(terminal);
+    // Enough keys for the correction pass and a fatal end to run to their last prompt.
+    terminal.addText("  ");
+
+    auto list = std::make_unique<tovik::ActionList>();
+    list->ListDir = ListDir;
+    list->Files =
+        tovik::ListFiles{std::string(ListDir) + "ACTIONS.TMP", std::string(ListDir) + "ACTIONS.BAK",
+                         std::string(ListDir) + "ACTIONS.LST"};
+    try {
+        tovik::LoadActionList(console, dos, *list);
+    } catch (const tovik::SessionEnded&) {
+        return 0; // a fatal end, or the keys ran out
+    }
+
+    // Came back: every slot in use holds a valid name.
+    Require(list->Table.Count >= 0 && list->Table.Count <= tovik::ActionTable::Capacity,
+            "slot count in range");
+    for (int slot = 1; slot <= list->Table.Count; ++slot) {
+        Require(tovik::IsValidName(list->Table.Names(slot)), "loaded names are valid");
+    }
+    return 0;
+}
