@@ -20,6 +20,13 @@ std::string CanonicalName(std::string_view line) {
     return UpperCase(line.substr(first, line.find_last_not_of(' ') - first + 1));
 }
 
+std::string_view StorableLine(std::string_view line) {
+    while (!line.empty() && line.back() == '\n') {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
 bool IsValidName(std::string_view name) {
     return !name.empty() && name.size() <= MaxNameLength &&
            name.find_first_of(ForbiddenNameChars) == std::string_view::npos;

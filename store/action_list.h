@@ -60,6 +60,9 @@ inline constexpr std::string_view ForbiddenNameChars = " ^%|";
 std::string CanonicalName(std::string_view line);
 // A name of 1 to 15 characters without blank, ^, % or |.
 bool IsValidName(std::string_view name);
+// A line as it can be written: a line feed at its very end would make the CR LF behind it
+// text, and the next record would run into it, so trailing line feeds are dropped.
+std::string_view StorableLine(std::string_view line);
 // a-z made upper case, nothing else changed.
 std::string UpperCase(std::string_view text);
 

@@ -6,6 +6,7 @@
 #include "store/list_io.h"
 #include "store/safe_rewrite.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tovik {
@@ -32,8 +33,12 @@ bool appendsCleanly(Console& console, const DosView& dos, const std::string& dos
     if (*size == 0) {
         return true;
     }
+    // After a bare line feed a CR is text, so "\n\r\n" may not end the line: let the
+    // rewrite, which reads the list as the loader does, take that case too.
     std::string tail;
-    if (*size < 2 || !file->readAt(*size - 2, 2, tail, error) || tail != "\r\n") {
+    const std::uint64_t tailSize = std::min<std::uint64_t>(*size, 3);
+    if (*size < 2 || !file->readAt(*size - tailSize, tailSize, tail, error) ||
+        !tail.ends_with("\r\n") || (tail.size() == 3 && tail[0] == '\n')) {
         if (error.code != 0) {
             FatalError(console, error);
         }

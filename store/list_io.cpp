@@ -61,7 +61,7 @@ ListWriter::ListWriter(Console& console, const DosView& dos, std::string_view do
     : console_(console), file_(openOrEnd(console, dos, dosName, HostFile::Mode::Create)) {}
 
 void ListWriter::writeLine(std::string_view line) {
-    pending_ += line;
+    pending_ += StorableLine(line);
     pending_ += "\r\n";
     if (pending_.size() >= FlushSize) {
         writeOut();

@@ -76,8 +76,14 @@ Faults checkList(Console& console, const DosView& dos, ActionList& list) {
             if (nameLine.empty()) {
                 break; // the next line is read as a name line
             }
-            if (reader.readLine().size() > MaxLineLength) {
+            const std::string line = reader.readLine();
+            if (line.size() > MaxLineLength) {
                 report(console, nameLine, " has too long of action", k, "!");
+                faults.correctable = true;
+            }
+            // Only the last line of a file can end in a line feed; written back with its
+            // CR LF it would swallow whatever follows it. Repaired silently.
+            if (StorableLine(line).size() != line.size()) {
                 faults.correctable = true;
             }
         }
@@ -130,6 +136,7 @@ void correct(Console& console, const DosView& dos, ActionList& list) {
                 if (line.size() > MaxLineLength) {
                     line.resize(MaxLineLength);
                 }
+                line = StorableLine(line);
             }
             ++table.Count;
             table.Names(table.Count) = name;
