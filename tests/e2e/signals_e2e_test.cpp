@@ -1,0 +1,172 @@
+// Signals that end the program while it waits for a key: the terminal is given back and
+// no file has been touched.
+#include "e2e/demo_install.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tovik::e2e {
+namespace {
+namespace fs = std::filesystem;
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The program under a shell that outlives it, so that the terminal can be looked at after
+// the program has gone: the shell notes the terminal settings before and after, and the
+// program's pid and exit status.
+Launch UnderShell(const fs::path& dir) {
+    Launch launch = DemoLaunch(dir);
+    // The shell's own notice of the signal goes nowhere; the program keeps its stderr.
+    const std::string script = "stty -g > stty.before; exec 3>&2 2>/dev/null; "
+                               "sh -c 'echo $$ > tovik.pid; exec \"$0\" 2>&3 3>&-' \"$0\"; "
+                               "echo $? > tovik.status; stty -g > stty.after; exec sleep 600";
+    launch.command = {"/bin/sh", "-c", script, launch.command.front()};
+    return launch;
+}
+
+// A file the shell writes, once it is complete.
+std::optional<std::string> awaitLine(const fs::path& path) {
+    const auto deadline = std::chrono::steady_clock::now() + TmuxSession::DefaultTimeout;
+    for (;;) {
+        const std::string text = fileBytes(path);
+        if (!text.empty() && text.back() == '\n') {
+            return text.substr(0, text.size() - 1);
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+}
+
+// Brings the program to a place where it waits for a key.
+using Approach = std::function<::testing::AssertionResult(TmuxSession&)>;
+
+struct Place {
+    const char* name;
+    Approach approach;
+};
+
+const std::vector<Place>& Places() {
+    static const std::vector<Place> places = {
+        {"MainMenu", [](TmuxSession&) { return ::testing::AssertionSuccess(); }},
+        {"EditorForm",
+         [](TmuxSession& s) {
+             s.sendKey("e");
+             s.typeText("HUG");
+             s.sendKey("Enter");
+             if (auto form = s.waitForTextAt(1, 1, "EDIT: [HUG"); !form) {
+                 return form;
+             }
+             // Into the Sender line, with an edit that exists only in memory.
+             s.sendKeys({"Enter", "End"});
+             s.typeText(" Twice!");
+             return s.waitForText("You hug Receiver warmly. Twice!");
+         }},
+        {"EditQuestion",
+         [](TmuxSession& s) {
+             s.sendKey("e");
+             s.typeText("WAVE");
+             s.sendKey("Enter");
+             if (auto form = s.waitForTextAt(1, 1, "EDIT: [WAVE"); !form) {
+                 return form;
+             }
+             s.sendKeys({"Enter", "End"});
+             s.typeText("!");
+             s.sendKeys({"Enter", "Enter", "Enter", "Enter"});
+             return s.waitForText("Is this what you want? No");
+         }},
+        {"SetupPathField",
+         [](TmuxSession& s) {
+             s.sendKey("s");
+             if (auto setup = s.waitForText("Path of Renegade files (RENEGADE.DAT):"); !setup) {
+                 return setup;
+             }
+             s.typeText("D:\\ELSEWHERE");
+             return s.waitForTextAt(5, 1, "[D:\\ELSEWHERE");
+         }},
+    };
+    return places;
+}
+
+struct SignalCase {
+    const Place* place;
+    int signal;
+    const char* signalName;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) {
+    *out << c.place->name << " " << c.signalName;
+}
+
+std::vector<SignalCase> Cases() {
+    std::vector<SignalCase> cases;
+    for (const Place& place : Places()) {
+        cases.push_back({&place, SIGTERM, "SIGTERM"});
+        cases.push_back({&place, SIGHUP, "SIGHUP"});
+        cases.push_back({&place, SIGINT, "SIGINT"});
+    }
+    return cases;
+}
+
+class SignalE2e : public ::testing::TestWithParam<SignalCase> {
+protected:
+    fs::path file(const std::string& relative) const { return dir / relative; }
+
+    TmuxSession session;
+    fs::path dir = session.scratchDir();
+};
+
+TEST_P(SignalE2e, EndsTheProgramAndLeavesTerminalAndFilesAsTheyWere) {
+    const SignalCase& c = GetParam();
+    InstallDemo(dir, DemoRecord());
+    const std::string list = fileBytes(file("RENEGADE/MISC/ACTIONS.LST"));
+    const std::string program = fileBytes(file("tovik"));
+    ASSERT_TRUE(session.start(UnderShell(dir)));
+    ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
+    const auto pid = awaitLine(file("tovik.pid"));
+    ASSERT_TRUE(pid);
+    ASSERT_TRUE(c.place->approach(session));
+    ASSERT_TRUE(session.waitForIdle());
+
+    ASSERT_EQ(::kill(std::stoi(*pid), c.signal), 0);
+    EXPECT_EQ(awaitLine(file("tovik.status")), std::to_string(128 + c.signal));
+
+    // The settings as the program found them, out of the alternate screen and back on the
+    // empty one the pane started with, the cursor showing.
+    const auto after = awaitLine(file("stty.after"));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(*after, awaitLine(file("stty.before")).value_or("none"));
+    ASSERT_TRUE(session.waitFor("the screen the program found", [](const Screen& screen) {
+        const auto lines = screen.lines();
+        return std::all_of(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.empty(); }) &&
+               screen.cursor().visible;
+    }));
+
+    EXPECT_EQ(fileBytes(file("RENEGADE/MISC/ACTIONS.LST")), list);
+    EXPECT_FALSE(fs::exists(file("RENEGADE/MISC/ACTIONS.TMP")));
+    EXPECT_FALSE(fs::exists(file("RENEGADE/MISC/ACTIONS.BAK")));
+    EXPECT_EQ(fileBytes(file("tovik")), program);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SignalE2e, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) {
+                             return std::string(info.param.place->name) + "_" +
+                                    info.param.signalName;
+                         });
+
+} // namespace
+} // namespace tovik::e2e
