@@ -1,5 +1,6 @@
 #include "commands/action_name_prompt.h"
 
+#include "commands/show_action.h"
 #include "console/choice_prompt.h"
 #include "console/exit_codes.h"
 #include "console/field_editor.h"
@@ -97,6 +98,29 @@ std::string ActionNamePrompt(Console& console, bool newName, std::string_view la
         console.locate(field.row, 1);
     } while (field.exitCode != exitcode::Esc && field.text.empty());
     return field.exitCode == exitcode::Esc ? std::string{} : field.text;
+}
+
+std::string ChooseAction(Console& console, const ActionTable& table, std::string_view label,
+                         std::string_view notFound, bool endLineFirst) {
+    for (;;) {
+        const std::string answer = ActionNamePrompt(console, false, label);
+        if (answer == "?") {
+            ShowNameList(console, table);
+            continue;
+        }
+        if (answer.empty()) {
+            return {};
+        }
+        if (endLineFirst) {
+            console.endLine();
+        }
+        std::string name = FindAction(console, table, PartialSearch, answer);
+        if (!name.empty()) {
+            return name;
+        }
+        console.endLine();
+        console.writeLine(notFound);
+    }
 }
 
 std::string FindAction(Console& console, const ActionTable& table, int mode,

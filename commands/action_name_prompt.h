@@ -22,4 +22,10 @@ inline constexpr int PartialSearch = 1;
 std::string FindAction(Console& console, const ActionTable& table, int mode,
                        std::string_view query);
 
+// The loop View, Edit and Delete begin with: the prompt with `label`, "?" for the list of
+// names, the search, and `notFound` as a line when it finds nothing. Gives the chosen name,
+// or "" after Esc. `endLineFirst`: the answer's row is ended before the search.
+std::string ChooseAction(Console& console, const ActionTable& table, std::string_view label,
+                         std::string_view notFound, bool endLineFirst);
+
 } // namespace tovik

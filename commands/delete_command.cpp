@@ -52,19 +52,10 @@ void DeleteCommand(Program& program) {
     TitleBanner(console);
     console.setForeground(3);
     for (;;) {
-        const std::string answer = ActionNamePrompt(console, false, "DELETE:");
-        if (answer == "?") {
-            ShowNameList(console, list.Table);
-            continue;
-        }
-        if (answer.empty()) {
-            return;
-        }
-        const std::string name = FindAction(console, list.Table, PartialSearch, answer);
+        const std::string name =
+            ChooseAction(console, list.Table, "DELETE:", "No such action found!", false);
         if (name.empty()) {
-            console.endLine();
-            console.writeLine("No such action found!");
-            continue;
+            return;
         }
         list.Entry.Name = name;
         FindActionInFile(console, program.dos, list, name);

@@ -45,20 +45,10 @@ bool editOnce(Program& program) {
     Console& console = program.console;
     ActionList& list = program.List;
     for (;;) {
-        const std::string answer = ActionNamePrompt(console, false, "EDIT:");
-        if (answer == "?") {
-            ShowNameList(console, list.Table);
-            continue;
-        }
-        if (answer.empty()) {
-            return false;
-        }
-        console.endLine();
-        const std::string name = FindAction(console, list.Table, PartialSearch, answer);
+        const std::string name =
+            ChooseAction(console, list.Table, "EDIT:", "That action doesn't exist!", true);
         if (name.empty()) {
-            console.endLine();
-            console.writeLine("That action doesn't exist!");
-            continue;
+            return false;
         }
         list.Entry.Name = name;
         FindActionInFile(console, program.dos, list, name);
