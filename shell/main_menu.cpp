@@ -26,35 +26,19 @@ AfterCommand Quit(Program& program) {
     ExitProgram(program.console, ExitStatus::Success);
 }
 
-AfterCommand View(Program& program) {
-    ViewCommand(program);
+// A command that comes back to the menu when it is done.
+template <void (*Command)(Program&)> AfterCommand BackToMenu(Program& program) {
+    Command(program);
     return AfterCommand::Menu;
 }
 
-AfterCommand Create(Program& program) {
-    CreateCommand(program);
-    return AfterCommand::Menu;
-}
-
-AfterCommand Edit(Program& program) {
-    EditCommand(program);
-    return AfterCommand::Menu;
-}
-
-AfterCommand Delete(Program& program) {
-    DeleteCommand(program);
-    return AfterCommand::Menu;
-}
-
-AfterCommand Alphabetize(Program& program) {
+void Alphabetize(Program& program) {
     AlphabetizeCommand(program.console, program.dos, program.List, program.Prompts);
-    return AfterCommand::Menu;
 }
 
-AfterCommand MakeList(Program& program) {
+void MakeList(Program& program) {
     MakeActionList(program.console, program.dos, program.List.Table, program.Dirs.MiscDir,
                    program.Config.RenegadeVersion);
-    return AfterCommand::Menu;
 }
 
 // Setup never comes back to the menu: start-up runs again, saved or not.
@@ -70,12 +54,12 @@ struct MenuCommand {
 
 // Commands by key, in the box's order.
 constexpr std::array<MenuCommand, 8> Commands = {{
-    {'M', MakeList},
-    {'A', Alphabetize},
-    {'L', View},
-    {'C', Create},
-    {'E', Edit},
-    {'D', Delete},
+    {'M', BackToMenu<MakeList>},
+    {'A', BackToMenu<Alphabetize>},
+    {'L', BackToMenu<ViewCommand>},
+    {'C', BackToMenu<CreateCommand>},
+    {'E', BackToMenu<EditCommand>},
+    {'D', BackToMenu<DeleteCommand>},
     {'S', RunSetup},
     {'Q', Quit},
 }};

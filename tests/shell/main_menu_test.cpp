@@ -4,6 +4,7 @@
 #include "support/installation.h"
 #include "support/test_console.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace tovik {
@@ -47,6 +48,42 @@ TEST(MainMenu, OtherKeysChangeNothingAndKeepTheCursorHidden) {
     EXPECT_EQ(t.run([&] { MainMenu(program); }), SessionEnded::ScriptRanOut);
     EXPECT_EQ(t.screen(), menuScreen());
     EXPECT_FALSE(t.console().cursorVisible());
+}
+
+// Each key of the box opens its own screen; what the screen shows first tells which.
+TEST(MainMenu, EveryKeyOpensItsCommand) {
+    const struct {
+        char key;
+        int row;
+        const char* text;
+    } commands[] = {
+        {'l', 5, "VIEW:"},
+        {'c', 5, "CREATE"},
+        {'e', 5, "EDIT:"},
+        {'d', 5, "DELETE:"},
+        {'a', 5, "Save as sorted? No"},
+        {'s', 4, "Path of Renegade files (RENEGADE.DAT):"},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.key);
+        Installation install;
+        TestConsole t;
+        t.keys({Ch(c.key)});
+        Program program(t.console(), install.view(), install.programFile().string());
+        EXPECT_EQ(t.run([&] { MainMenu(program); }), SessionEnded::ScriptRanOut);
+        EXPECT_EQ(t.row(c.row).substr(0, std::string_view(c.text).size()), c.text);
+    }
+}
+
+TEST(MainMenu, MakeWritesThePrintableListAndShowsTheMenuAgain) {
+    Installation install;
+    TestConsole t;
+    t.keys({Ch('m')});
+    Program program(t.console(), install.view(), install.programFile().string());
+    program.Dirs.MiscDir = "C:\\RENEGADE\\MISC\\";
+    EXPECT_EQ(t.run([&] { MainMenu(program); }), SessionEnded::ScriptRanOut);
+    EXPECT_TRUE(std::filesystem::exists(install.onC("RENEGADE/MISC/ACTIONS.ASC")));
+    EXPECT_EQ(t.screen(), menuScreen());
 }
 
 } // namespace
