@@ -121,6 +121,10 @@ std::optional<std::string> HostFile::read(std::size_t size, IoError& error) {
 
 std::optional<std::string> HostFile::readAll(IoError& error) {
     std::string out;
+    // One allocation of the file's size, not a string doubling its way up to it: the
+    // program file is megabytes.
+    IoError ignored;
+    out.reserve(size(ignored).value_or(0));
     for (;;) {
         auto chunk = read(1 << 16, error);
         if (!chunk) {

@@ -1,5 +1,7 @@
 #include "store/line_reader.h"
 
+#include <algorithm>
+
 namespace tovik {
 namespace {
 
@@ -16,10 +18,11 @@ bool LineReader::peek(std::optional<char>& c, IoError& error) {
             return true;
         }
         if (pos_ == buffer_.size()) {
-            auto chunk = file_.read(ChunkSize, error);
+            auto chunk = file_.read(chunk_, error);
             if (!chunk) {
                 return false;
             }
+            chunk_ = std::min(chunk_ * 2, ChunkSize);
             bufferStart_ += buffer_.size();
             buffer_ = std::move(*chunk);
             pos_ = 0;
@@ -48,6 +51,7 @@ bool LineReader::seek(std::uint64_t position, IoError& error) {
     pos_ = 0;
     bufferStart_ = position;
     ended_ = false;
+    chunk_ = SeekChunkSize;
     return true;
 }
 

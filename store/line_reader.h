@@ -28,6 +28,8 @@ public:
 
 private:
     static constexpr std::size_t ChunkSize = 64 * 1024;
+    // After a seek one record is usually wanted: read little, and more as reading goes on.
+    static constexpr std::size_t SeekChunkSize = 4 * 1024;
 
     // The next byte that counts (NULs skipped), without taking it; none at the end.
     bool peek(std::optional<char>& c, IoError& error);
@@ -38,6 +40,7 @@ private:
     std::size_t pos_ = 0;
     std::uint64_t bufferStart_ = 0; // file offset of buffer_[0]
     bool ended_ = false;
+    std::size_t chunk_ = ChunkSize; // what the next read asks for
 };
 
 } // namespace tovik

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <vector>
+
+namespace tovik::bench {
+
+// The repetition least disturbed by whatever else the machine runs; the summary uses it.
+inline double Fastest(const std::vector<double>& times) {
+    return times.empty() ? 0 : *std::min_element(times.begin(), times.end());
+}
+
+inline benchmark::internal::Benchmark* Shared(benchmark::internal::Benchmark* b) {
+    return b->ComputeStatistics("min", Fastest);
+}
+
+// Lists of 100, 500 and 2000 actions, with the fitted growth.
+inline void ListSizes(benchmark::internal::Benchmark* b, benchmark::BigO shape = benchmark::oAuto,
+                      benchmark::TimeUnit unit = benchmark::kMicrosecond) {
+    Shared(b->Arg(100)->Arg(500)->Arg(2000)->Complexity(shape)->Unit(unit));
+}
+
+inline void Sizes(benchmark::internal::Benchmark* b) {
+    ListSizes(b);
+}
+
+inline int Count(const benchmark::State& state) {
+    return static_cast<int>(state.range(0));
+}
+
+} // namespace tovik::bench

@@ -1,0 +1,403 @@
+// Whole-process figures of the real program on a pseudo-terminal: start-up to the first
+// frame of the main menu, bytes sent to the terminal per typed key, processor time while
+// waiting at the menu, and peak resident memory.
+//
+// Usage: tovik_bench_process [--program PATH] [--demo DIR] [--runs N] [--idle SECONDS]
+// With TOVIK_BENCH_DUMP set, what each typed key made the program send goes to stderr.
+#include "bench/generated_list.h"
+#include "shell/config_record.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <poll.h>
+#include <pty.h>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace tovik::bench {
+namespace {
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Shown only once the menu box is drawn: the last item of its last row.
+constexpr std::string_view MenuText = "uit TOVIK";
+constexpr const char* Term = "xterm-256color";
+constexpr int FieldWidth = 77; // columns of a line field's window
+
+struct Options {
+    fs::path program = TOVIK_BINARY;
+    fs::path demo = TOVIK_DEMO_DIR;
+    int runs = 10;
+    int idleSeconds = 5;
+};
+
+// The demo installation with a configured copy of the program beside it, as a finished
+// Setup leaves it, and `list` as ACTIONS.LST.
+class Installation {
+public:
+    Installation(const Options& options, const std::string& list) {
+        fs::copy(options.demo / "RENEGADE", scratch_.root() / "RENEGADE",
+                 fs::copy_options::recursive);
+        fs::copy_file(options.program, program());
+        ConfigRecord record = ConfigRecord::New();
+        record.RenegadeVersion = 2; // ACTIONS.LST in the misc directory
+        std::ofstream(program(), std::ios::binary | std::ios::app) << record.ToBytes();
+        scratch_.write("RENEGADE/MISC/ACTIONS.LST", list);
+    }
+
+    fs::path dir() const { return scratch_.root(); }
+    fs::path program() const { return scratch_.root() / "tovik"; }
+
+private:
+    Scratch scratch_;
+};
+
+// The program on the master side of a pseudo-terminal of 80x25; all it writes is kept.
+class Pty {
+public:
+    explicit Pty(const Installation& install) {
+        winsize size{};
+        size.ws_row = 25;
+        size.ws_col = 80;
+        const std::string drives = "TOVIK_DRIVES=C=" + install.dir().string();
+        const std::string home = "HOME=" + install.dir().string();
+        const std::string term = std::string("TERM=") + Term;
+        const std::string program = install.program().string();
+        const std::string dir = install.dir().string();
+        started_ = Clock::now();
+        pid_ = ::forkpty(&fd_, nullptr, nullptr, &size);
+        if (pid_ < 0) {
+            throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+        }
+        if (pid_ == 0) {
+            if (::chdir(dir.c_str()) != 0) {
+                ::_exit(127);
+            }
+            const char* argv[] = {program.c_str(), nullptr};
+            const char* envp[] = {term.c_str(),   "LANG=C.UTF-8",       home.c_str(),
+                                  drives.c_str(), "PATH=/usr/bin:/bin", nullptr};
+            ::execve(program.c_str(), const_cast<char* const*>(argv),
+                     const_cast<char* const*>(envp));
+            ::_exit(127);
+        }
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    ~Pty() {
+        if (!reaped_) {
+            ::kill(pid_, SIGTERM);
+            waitExit(milliseconds(2000));
+        }
+        if (!reaped_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(fd_);
+    }
+
+    pid_t pid() const { return pid_; }
+    const std::string& output() const { return out_; }
+    Clock::time_point started() const { return started_; }
+
+    // Reads what arrives within `timeout`; false when nothing came.
+    bool pump(milliseconds timeout) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0) {
+            return false;
+        }
+        char buffer[65536];
+        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n <= 0) {
+            ended_ = true; // EIO once the program has closed its side
+            return false;
+        }
+        out_.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    // When `text` first showed in the output after `from`; none within `timeout`.
+    std::optional<Clock::time_point> waitFor(std::string_view text, std::size_t from,
+                                             milliseconds timeout) {
+        const auto deadline = Clock::now() + timeout;
+        while (out_.find(text, from) == std::string::npos) {
+            if (ended_ || Clock::now() > deadline) {
+                return std::nullopt;
+            }
+            pump(milliseconds(50));
+        }
+        return Clock::now();
+    }
+
+    // Until nothing has arrived for `quiet`.
+    void settle(milliseconds quiet) {
+        while (pump(quiet)) {
+        }
+    }
+
+    void send(std::string_view keys) {
+        if (::write(fd_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+            throw std::runtime_error("cannot type at the program");
+        }
+    }
+
+    std::optional<int> waitExit(milliseconds timeout) {
+        const auto deadline = Clock::now() + timeout;
+        while (Clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                reaped_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            pump(milliseconds(10));
+        }
+        return std::nullopt;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    bool ended_ = false;
+    bool reaped_ = false;
+    std::string out_;
+    Clock::time_point started_;
+};
+
+// user + system time in clock ticks, fields 14 and 15 of /proc/<pid>/stat.
+long cpuTicks(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(file, line);
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    std::vector<std::string> fields;
+    for (std::string field; rest >> field;) {
+        fields.push_back(field);
+    }
+    if (fields.size() < 13) {
+        throw std::runtime_error("cannot read /proc/" + std::to_string(pid) + "/stat");
+    }
+    return std::stol(fields[11]) + std::stol(fields[12]);
+}
+
+// A "Vm...:" line of /proc/<pid>/status, in kB.
+long statusKb(pid_t pid, std::string_view key) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(file, line);) {
+        if (line.starts_with(key)) {
+            return std::stol(line.substr(key.size()));
+        }
+    }
+    throw std::runtime_error("no " + std::string(key) + " in /proc/" + std::to_string(pid) +
+                             "/status");
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 != 0 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+double millisSince(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// When the menu's first frame arrived.
+Clock::time_point reachMenu(Pty& pty) {
+    const auto shown = pty.waitFor(MenuText, 0, milliseconds(10000));
+    if (!shown) {
+        throw std::runtime_error("the main menu did not appear; the program wrote:\n" +
+                                 pty.output());
+    }
+    return *shown;
+}
+
+void quit(Pty& pty) {
+    pty.send("q");
+    if (pty.waitExit(milliseconds(5000)) != 0) {
+        throw std::runtime_error("the program did not quit with status 0");
+    }
+}
+
+// Fork to the first frame of the main menu, best and median of `runs` starts.
+struct StartUp {
+    double best = 0;
+    double median = 0;
+};
+
+StartUp measureStartUp(const Installation& install, int runs) {
+    std::vector<double> times;
+    for (int i = 0; i < runs + 1; ++i) {
+        Pty pty(install);
+        const auto shown = reachMenu(pty);
+        if (i > 0) { // the first start warms the page cache
+            times.push_back(millisSince(pty.started(), shown));
+        }
+        pty.settle(milliseconds(50));
+        quit(pty);
+    }
+    return {*std::min_element(times.begin(), times.end()), median(times)};
+}
+
+// Bytes the program sends for each key typed into the Sender line of the CREATE form.
+struct Typing {
+    std::size_t keys = 0;
+    std::size_t bytes = 0;
+    std::size_t most = 0;
+    double average() const { return keys == 0 ? 0 : static_cast<double>(bytes) / keys; }
+};
+
+Typing measureTyping(const Installation& install, const std::string& line) {
+    Pty pty(install);
+    reachMenu(pty);
+    pty.settle(milliseconds(100));
+    pty.send("c");
+    if (!pty.waitFor("action name", 0, milliseconds(5000))) {
+        throw std::runtime_error("CREATE did not ask for a name");
+    }
+    pty.settle(milliseconds(100));
+    const std::size_t form = pty.output().size();
+    pty.send("BENCHKEY\r");
+    if (!pty.waitFor("Sender sees", form, milliseconds(5000))) {
+        throw std::runtime_error("the form did not open:\n" + pty.output().substr(form));
+    }
+    pty.settle(milliseconds(200));
+    Typing typing;
+    for (const char c : line) {
+        const std::size_t before = pty.output().size();
+        pty.send(std::string_view(&c, 1));
+        pty.pump(milliseconds(1000)); // the answer begins
+        pty.settle(milliseconds(25)); // and is complete
+        const std::size_t sent = pty.output().size() - before;
+        ++typing.keys;
+        typing.bytes += sent;
+        typing.most = std::max(typing.most, sent);
+        if (std::getenv("TOVIK_BENCH_DUMP") != nullptr) {
+            std::fprintf(stderr, "[%zu] %s\n", sent, pty.output().substr(before).c_str());
+        }
+    }
+    return typing;
+}
+
+struct Idle {
+    long ticks = 0;
+    long ticksPerSecond = 0;
+    long peakKb = 0;
+    long residentKb = 0;
+};
+
+Idle measureIdle(const Installation& install, int seconds) {
+    Pty pty(install);
+    reachMenu(pty);
+    pty.settle(milliseconds(300));
+    Idle idle;
+    idle.ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    const long before = cpuTicks(pty.pid());
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    idle.ticks = cpuTicks(pty.pid()) - before;
+    idle.peakKb = statusKb(pty.pid(), "VmHWM:");
+    idle.residentKb = statusKb(pty.pid(), "VmRSS:");
+    quit(pty);
+    return idle;
+}
+
+// A realistic line up to `length` characters: words, colour codes and placeholders.
+std::string TypedLine(std::size_t length) {
+    const std::string piece = "^3You give ^4%R^3 a warm hug. |11%S|03 smiles at %H! ";
+    std::string line;
+    while (line.size() < length) {
+        line += piece;
+    }
+    line.resize(length);
+    return line;
+}
+
+Options parse(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string_view flag = argv[i];
+        if (flag == "--program") {
+            options.program = argv[i + 1];
+        } else if (flag == "--demo") {
+            options.demo = argv[i + 1];
+        } else if (flag == "--runs") {
+            options.runs = std::max(1, std::atoi(argv[i + 1]));
+        } else if (flag == "--idle") {
+            options.idleSeconds = std::max(1, std::atoi(argv[i + 1]));
+        } else {
+            throw std::runtime_error("unknown argument " + std::string(flag));
+        }
+    }
+    if (argc % 2 == 0) {
+        throw std::runtime_error("every option takes a value");
+    }
+    return options;
+}
+
+const char* verdict(bool met) {
+    return met ? "met" : "NOT MET";
+}
+
+int run(const Options& options) {
+    int failures = 0;
+    const Installation full(options, ListOf(2000).bytes);
+    const Installation empty(options, "");
+    std::printf("Program: %s on a %s pseudo-terminal of 80x25\n\n", options.program.c_str(), Term);
+
+    const StartUp fullStart = measureStartUp(full, options.runs);
+    const StartUp emptyStart = measureStartUp(empty, options.runs);
+    std::printf("Start-up to the first frame of the main menu (%d runs, best / median):\n",
+                options.runs);
+    std::printf("  empty list       %7.2f / %7.2f ms\n", emptyStart.best, emptyStart.median);
+    std::printf("  2000 actions     %7.2f / %7.2f ms\n", fullStart.best, fullStart.median);
+    std::printf("  2000 / empty     x%.2f (median)\n\n", fullStart.median / emptyStart.median);
+
+    // A full list takes no new action; what typing sends does not depend on the list.
+    std::printf("Bytes sent to the terminal per typed key, Sender line of the CREATE form:\n");
+    // A line as wide as the field's window; then a line of the longest length, where
+    // every key past the window's width scrolls the window and repaints it.
+    const Typing window = measureTyping(empty, TypedLine(FieldWidth));
+    const bool met = window.average() <= 64;
+    failures += met ? 0 : 1;
+    std::printf("  %3zu keys  %6zu bytes  %5.1f per key, most %zu   (at most 64)  %s\n",
+                window.keys, window.bytes, window.average(), window.most, verdict(met));
+    const Typing longest = measureTyping(empty, TypedLine(MaxLineLength));
+    std::printf("  %3zu keys  %6zu bytes  %5.1f per key, most %zu   (scrolling from key %d)\n",
+                longest.keys, longest.bytes, longest.average(), longest.most, FieldWidth + 1);
+
+    const Idle idle = measureIdle(full, options.idleSeconds);
+    const Idle idleEmpty = measureIdle(empty, 1);
+    const bool still = idle.ticks == 0;
+    failures += still ? 0 : 1;
+    std::printf("\nProcessor time at the main menu over %d s: %ld ticks of 1/%ld s  (0)  %s\n",
+                options.idleSeconds, idle.ticks, idle.ticksPerSecond, verdict(still));
+    std::printf("\nPeak resident memory at the main menu (VmHWM; VmRSS now):\n");
+    std::printf("  empty list       %6ld kB; %6ld kB\n", idleEmpty.peakKb, idleEmpty.residentKb);
+    std::printf("  2000 actions     %6ld kB; %6ld kB\n", idle.peakKb, idle.residentKb);
+    return failures == 0 ? 0 : 1;
+}
+
+} // namespace
+} // namespace tovik::bench
+
+int main(int argc, char** argv) {
+    try {
+        return tovik::bench::run(tovik::bench::parse(argc, argv));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tovik_bench_process: %s\n", e.what());
+        return 2;
+    }
+}
