@@ -20,11 +20,18 @@ std::string CanonicalName(std::string_view line) {
     return UpperCase(line.substr(first, line.find_last_not_of(' ') - first + 1));
 }
 
-std::string_view StorableLine(std::string_view line) {
-    while (!line.empty() && line.back() == '\n') {
-        line.remove_suffix(1);
+std::string StorableLine(std::string_view line) {
+    std::string storable;
+    storable.reserve(line.size());
+    for (const char c : line) {
+        if (c != '\r' || (!storable.empty() && storable.back() == '\n')) {
+            storable += c;
+        }
     }
-    return line;
+    while (!storable.empty() && storable.back() == '\n') {
+        storable.pop_back();
+    }
+    return storable;
 }
 
 bool IsValidName(std::string_view name) {

@@ -60,9 +60,11 @@ inline constexpr std::string_view ForbiddenNameChars = " ^%|";
 std::string CanonicalName(std::string_view line);
 // A name of 1 to 15 characters without blank, ^, % or |.
 bool IsValidName(std::string_view name);
-// A line as it can be written: a line feed at its very end would make the CR LF behind it
-// text, and the next record would run into it, so trailing line feeds are dropped.
-std::string_view StorableLine(std::string_view line);
+// A line as it can be written so that it reads back as itself and nothing more: a CR is
+// text only right after a line feed, and a line feed at the very end would make the CR LF
+// behind it text, so that the next record ran into it. Such CRs (left by editing around
+// a line feed) and trailing line feeds are dropped; every other line is returned whole.
+std::string StorableLine(std::string_view line);
 // a-z made upper case, nothing else changed.
 std::string UpperCase(std::string_view text);
 

@@ -15,12 +15,9 @@ std::string padded(const std::string& name) {
 
 } // namespace
 
-std::string PrintableList(const ActionTable& table, int renegadeVersion) {
-    std::string out;
-    const auto line = [&out](std::string_view text) {
-        out += text;
-        out += "\r\n";
-    };
+std::vector<std::string> PrintableListLines(const ActionTable& table, int renegadeVersion) {
+    std::vector<std::string> out;
+    const auto line = [&out](std::string text) { out.push_back(std::move(text)); };
     const std::string centre((80 - Title.size()) / 2, ' ');
     line("|16" + std::string(renegadeVersion == 1 ? "@7" : "%CL") + centre + "|14" +
          std::string(Title) + "|03");
@@ -44,12 +41,20 @@ std::string PrintableList(const ActionTable& table, int renegadeVersion) {
     return out;
 }
 
+std::string PrintableList(const ActionTable& table, int renegadeVersion) {
+    std::string bytes;
+    for (const auto& line : PrintableListLines(table, renegadeVersion)) {
+        bytes += line + "\r\n";
+    }
+    return bytes;
+}
+
 void MakeActionList(Console& console, const DosView& dos, const ActionTable& table,
                     std::string_view miscDir, int renegadeVersion) {
     ListWriter writer(console, dos, std::string(miscDir) + "ACTIONS.ASC");
-    std::string bytes = PrintableList(table, renegadeVersion);
-    bytes.resize(bytes.size() - 2); // writeLine ends the last line itself
-    writer.writeLine(bytes);
+    for (const auto& line : PrintableListLines(table, renegadeVersion)) {
+        writer.writeLine(line);
+    }
     writer.finish();
 }
 
