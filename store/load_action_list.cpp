@@ -87,7 +87,9 @@ Faults checkList(Console& console, const DosView& dos, ActionList& list) {
                 faults.correctable = true;
             }
         }
-        if (const auto found = earlier.find(nameLine); found != earlier.end()) {
+        // Compared as the correction would write them: names that differ only in case
+        // would become two records of one name, which the next start refuses.
+        if (const auto found = earlier.find(slotName); found != earlier.end()) {
             for (int i = 0; i < found->second; ++i) {
                 report(console, nameLine, " is duplicated!");
             }
