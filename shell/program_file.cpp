@@ -3,21 +3,92 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <optional>
+#include <string>
 
 namespace tovik {
 namespace {
 
-std::uint64_t readLittle(std::string_view bytes, std::size_t at, std::size_t width) {
+// Little-endian fields of a file. Bytes past its end read as 0, so that a damaged header
+// can point anywhere without a read out of bounds.
+class Fields {
+public:
+    virtual ~Fields() = default;
+    virtual std::uint64_t size() const = 0;
+    virtual std::uint64_t field(std::uint64_t offset, std::size_t width) = 0;
+};
+
+std::uint64_t littleEndian(std::string_view bytes, std::uint64_t offset, std::size_t width) {
     std::uint64_t value = 0;
     for (std::size_t i = width; i-- > 0;) {
-        value = (value << 8) | static_cast<std::uint8_t>(bytes[at + i]);
+        const std::uint64_t at = offset + i;
+        const auto byte = at < bytes.size() && at >= offset
+                              ? static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(at)])
+                              : 0;
+        value = (value << 8) | byte;
     }
     return value;
 }
 
-std::int64_t mzImageSize(std::string_view file) {
-    const auto lastPage = static_cast<std::int64_t>(readLittle(file, 2, 2));
-    const auto pages = static_cast<std::int64_t>(readLittle(file, 4, 2));
+class BytesFields final : public Fields {
+public:
+    explicit BytesFields(std::string_view bytes) : bytes_(bytes) {}
+    std::uint64_t size() const override { return bytes_.size(); }
+    std::uint64_t field(std::uint64_t offset, std::size_t width) override {
+        return littleEndian(bytes_, offset, width);
+    }
+
+private:
+    std::string_view bytes_;
+};
+
+// Reads the file in blocks as fields are asked for: the headers of a program file are a
+// few kilobytes of a file of megabytes.
+class FileFields final : public Fields {
+public:
+    FileFields(HostFile& file, std::uint64_t size) : file_(file), size_(size) {}
+    std::uint64_t size() const override { return size_; }
+    std::uint64_t field(std::uint64_t offset, std::size_t width) override {
+        std::uint64_t value = 0;
+        for (std::size_t i = width; i-- > 0;) {
+            value = (value << 8) | byte(offset + i);
+        }
+        return value;
+    }
+    const std::optional<IoError>& failure() const { return failure_; }
+
+private:
+    static constexpr std::uint64_t BlockSize = 4096;
+
+    std::uint8_t byte(std::uint64_t at) {
+        if (at >= size_ || failure_) {
+            return 0;
+        }
+        const std::uint64_t start = at / BlockSize * BlockSize;
+        if (!block_ || blockStart_ != start) {
+            IoError error;
+            std::string bytes;
+            if (!file_.readAt(start, BlockSize, bytes, error)) {
+                failure_ = error;
+                return 0;
+            }
+            block_ = std::move(bytes);
+            blockStart_ = start;
+        }
+        const std::uint64_t index = at - blockStart_;
+        return index < block_->size() ? static_cast<std::uint8_t>((*block_)[index]) : 0;
+    }
+
+    HostFile& file_;
+    std::uint64_t size_;
+    std::optional<std::string> block_;
+    std::uint64_t blockStart_ = 0;
+    std::optional<IoError> failure_;
+};
+
+std::int64_t mzImageSize(Fields& file) {
+    const auto lastPage = static_cast<std::int64_t>(file.field(2, 2));
+    const auto pages = static_cast<std::int64_t>(file.field(4, 2));
     // A last page of 0 bytes stands for a full one.
     return (pages - 1) * 512 + (lastPage == 0 ? 512 : lastPage);
 }
@@ -33,13 +104,13 @@ constexpr ElfLayout Elf32{4, 0x1C, 0x20, 0x28, 0x2A, 0x2C, 0x2E, 0x30, 0x04, 0x1
 constexpr ElfLayout Elf64{8, 0x20, 0x28, 0x34, 0x36, 0x38, 0x3A, 0x3C, 0x08, 0x20, 4, 0x18, 0x20};
 constexpr std::uint64_t SectionWithoutBytes = 8; // SHT_NOBITS
 
-std::optional<std::int64_t> elfImageSize(std::string_view file) {
-    if (file.size() < 0x40 || file[5] != 1) {
+std::optional<std::int64_t> elfImageSize(Fields& file) {
+    if (file.size() < 0x40 || file.field(5, 1) != 1) {
         return std::nullopt; // too short, or not little-endian
     }
-    const ElfLayout& l = file[4] == 2 ? Elf64 : Elf32;
-    const auto at = [&](std::size_t offset, std::size_t width) {
-        return readLittle(file, offset, width);
+    const ElfLayout& l = file.field(4, 1) == 2 ? Elf64 : Elf32;
+    const auto at = [&](std::uint64_t offset, std::size_t width) {
+        return file.field(offset, width);
     };
     const std::uint64_t phoff = at(l.phoff, l.word);
     const std::uint64_t shoff = at(l.shoff, l.word);
@@ -55,13 +126,13 @@ std::optional<std::int64_t> elfImageSize(std::string_view file) {
     };
     if (within(phoff, phnum * phentsize)) {
         for (std::uint64_t i = 0; i < phnum; ++i) {
-            const std::size_t entry = phoff + i * phentsize;
+            const std::uint64_t entry = phoff + i * phentsize;
             end = std::max(end, at(entry + l.pOffset, l.word) + at(entry + l.pFilesz, l.word));
         }
     }
     if (within(shoff, shnum * shentsize)) {
         for (std::uint64_t i = 0; i < shnum; ++i) {
-            const std::size_t entry = shoff + i * shentsize;
+            const std::uint64_t entry = shoff + i * shentsize;
             if (at(entry + l.shType, 4) != SectionWithoutBytes) {
                 end = std::max(end, at(entry + l.shOffset, l.word) + at(entry + l.shSize, l.word));
             }
@@ -70,36 +141,46 @@ std::optional<std::int64_t> elfImageSize(std::string_view file) {
     return static_cast<std::int64_t>(std::min<std::uint64_t>(end, INT64_MAX));
 }
 
-} // namespace
+constexpr std::uint64_t MzMagic = 0x5A4D;      // "MZ"
+constexpr std::uint64_t ElfMagic = 0x464C457F; // "\x7fELF"
 
-std::optional<std::int64_t> ImageSizeOf(std::string_view file) {
-    if (file.size() >= 6 && file.substr(0, 2) == "MZ") {
+std::optional<std::int64_t> imageSize(Fields& file) {
+    if (file.size() >= 6 && file.field(0, 2) == MzMagic) {
         return mzImageSize(file);
     }
-    if (file.size() >= 4 && file.substr(0, 4) == "\x7f"
-                                                 "ELF") {
+    if (file.size() >= 4 && file.field(0, 4) == ElfMagic) {
         return elfImageSize(file);
     }
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<std::int64_t> ImageSizeOf(std::string_view file) {
+    BytesFields fields(file);
+    return imageSize(fields);
+}
+
 std::optional<ProgramFileInfo> ReadProgramFile(const std::string& path, IoError& error) {
     auto file = HostFile::open(path, HostFile::Mode::Read, error);
-    if (!file) {
+    const auto size = file ? file->size(error) : std::nullopt;
+    if (!size) {
         return std::nullopt;
     }
-    const auto bytes = file->readAll(error);
-    if (!bytes) {
+    // Only the headers and the record are read, not the image itself.
+    FileFields fields(*file, *size);
+    const auto image = imageSize(fields);
+    if (fields.failure()) {
+        error = *fields.failure();
         return std::nullopt;
     }
     ProgramFileInfo info;
-    const auto imageSize = ImageSizeOf(*bytes);
-    const auto length = static_cast<std::int64_t>(bytes->size());
-    if (!imageSize) {
+    const auto length = static_cast<std::int64_t>(*size);
+    if (!image) {
         info.State = RecordState::Corrupt;
         return info;
     }
-    info.ImageSize = *imageSize;
+    info.ImageSize = *image;
     const auto recordSize = static_cast<std::int64_t>(ConfigRecordSize);
     if (length == info.ImageSize) {
         info.State = RecordState::Absent;
@@ -108,9 +189,17 @@ std::optional<ProgramFileInfo> ReadProgramFile(const std::string& path, IoError&
     } else if (length != info.ImageSize + recordSize) {
         info.State = RecordState::Invalid;
     } else {
+        std::string record;
+        if (!file->readAt(static_cast<std::uint64_t>(info.ImageSize), ConfigRecordSize, record,
+                          error)) {
+            return std::nullopt;
+        }
+        if (record.size() != ConfigRecordSize) {
+            error = IoError{"read", path, EIO};
+            return std::nullopt;
+        }
         info.State = RecordState::Present;
-        info.Record = ConfigRecord::FromBytes(
-            std::string_view(*bytes).substr(static_cast<std::size_t>(info.ImageSize)));
+        info.Record = ConfigRecord::FromBytes(record);
     }
     return info;
 }

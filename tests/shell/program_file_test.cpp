@@ -142,6 +142,31 @@ std::string Elf32(std::uint64_t phoff, const std::vector<ElfPiece>& segments, st
                                                        fileSize);
 }
 
+// A damaged header may point its tables at the end of the file with entries too small to
+// hold their fields: the fields past the end read as nothing, not out of bounds.
+TEST(ImageSizeOf, DamagedElfHeaderReadsNothingPastTheEnd) {
+    for (const std::size_t entrySize : {1, 8, 39}) {
+        SCOPED_TRACE(entrySize);
+        std::string file(64, '\0');
+        file.replace(0, 6,
+                     "\x7f"
+                     "ELF\x02\x01");
+        const auto put = [&](std::size_t at, std::uint64_t value, std::size_t width) {
+            for (std::size_t i = 0; i < width; ++i) {
+                file[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+            }
+        };
+        put(0x20, 64 - entrySize, 8); // program headers at the very end
+        put(0x36, entrySize, 2);
+        put(0x38, 1, 2);
+        put(0x28, 63, 8); // section headers too
+        put(0x3A, 1, 2);
+        put(0x3C, 1, 2);
+        ASSERT_TRUE(ImageSizeOf(file).has_value());
+        EXPECT_GE(*ImageSizeOf(file), 64);
+    }
+}
+
 TEST(ImageSizeOf, ElfEndsWithItsLastHeaderSectionOrSegment) {
     struct Case {
         const char* name;
