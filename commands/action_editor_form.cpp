@@ -21,7 +21,7 @@ constexpr int MessageColumn = 55;
 constexpr int Blanks = 360;
 
 // The name field refuses what names may not hold, not only the blank.
-constexpr std::string_view NameOptions = "s;T;E;U;- ^%|";
+const std::string NameOptions = "s;T;E;U;-" + std::string(ForbiddenNameChars);
 constexpr std::string_view LineOptions = "s;e";
 
 constexpr std::array<std::string_view, 4> Prompts = {

@@ -14,7 +14,7 @@ namespace {
 // A search text may hold anything but a blank; a new name none of the characters the
 // list refuses in names, so that the loader never meets a name it would reject.
 constexpr std::string_view SearchOptions = "U;- ";
-constexpr std::string_view NewNameOptions = "U;- ^%|";
+const std::string NewNameOptions = "U;-" + std::string(ForbiddenNameChars);
 
 const ChoiceTable YesNo = {{{"Yes", "Y"}, {"No", "N"}}};
 
@@ -85,7 +85,7 @@ std::string ActionNamePrompt(Console& console, bool newName, std::string_view la
                             .frameBg = 0,
                             .textFg = 15,
                             .textBg = 0,
-                            .options = std::string(newName ? NewNameOptions : SearchOptions)};
+                            .options = newName ? NewNameOptions : std::string(SearchOptions)};
     do {
         console.setForeground(15);
         console.write(std::string(label) + " ");

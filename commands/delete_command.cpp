@@ -2,8 +2,8 @@
 #include "commands/change_commands.h"
 #include "commands/show_action.h"
 #include "console/banner.h"
+#include "store/copy_list.h"
 #include "store/find_action.h"
-#include "store/list_io.h"
 #include "store/safe_rewrite.h"
 
 namespace tovik {
@@ -11,23 +11,15 @@ namespace {
 
 // The list again without the first record named like the current entry.
 void rewriteWithout(Console& console, const DosView& dos, ActionList& list) {
-    ListReader reader(console, dos, list.Files.Lst);
-    ListWriter writer(console, dos, list.Files.Tmp);
     bool deleted = false;
-    std::string nameLine;
-    while (!reader.atEnd()) {
-        if (reader.readRecord(nameLine, list.Entry) < 4) {
-            console.writeLine("ERROR IN " + list.Files.Lst);
-            PressAnyKey(console);
-            ExitProgram(console, ExitStatus::Failure);
-        }
-        if (!deleted && UpperCase(nameLine) == list.Entry.Name) {
-            deleted = true;
-        } else {
-            writer.writeRecord(nameLine, list.Entry);
-        }
-    }
-    writer.finish();
+    CopyList(console, dos, list,
+             [&](ListWriter& writer, const std::string& nameLine, const ActionLines& lines) {
+                 if (!deleted && UpperCase(nameLine) == list.Entry.Name) {
+                     deleted = true;
+                 } else {
+                     writer.writeRecord(nameLine, lines);
+                 }
+             });
 }
 
 void removeFromTable(ActionTable& table, const std::string& name) {

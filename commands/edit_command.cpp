@@ -3,40 +3,26 @@
 #include "commands/change_commands.h"
 #include "commands/show_action.h"
 #include "console/banner.h"
+#include "store/copy_list.h"
 #include "store/find_action.h"
-#include "store/list_io.h"
 #include "store/safe_rewrite.h"
 
 namespace tovik {
 namespace {
 
-[[noreturn]] void listError(Console& console, const ActionList& list) {
-    console.writeLine("ERROR IN " + list.Files.Lst);
-    PressAnyKey(console);
-    ExitProgram(console, ExitStatus::Failure);
-}
-
 // The list again, the first record named `oldName` replaced by the current entry.
 void rewriteWithEdit(Console& console, const DosView& dos, ActionList& list,
                      const std::string& oldName) {
-    {
-        ListReader reader(console, dos, list.Files.Lst);
-        ListWriter writer(console, dos, list.Files.Tmp);
-        bool replaced = false;
-        std::string nameLine;
-        while (!reader.atEnd()) {
-            if (reader.readRecord(nameLine, list.Scratch) < 4) {
-                listError(console, list);
-            }
-            if (!replaced && nameLine == oldName) {
-                writer.writeRecord(list.Entry.Name, list.Entry);
-                replaced = true;
-            } else {
-                writer.writeRecord(nameLine, list.Scratch);
-            }
-        }
-        writer.finish();
-    }
+    bool replaced = false;
+    CopyList(console, dos, list,
+             [&](ListWriter& writer, const std::string& nameLine, const ActionLines& lines) {
+                 if (!replaced && nameLine == oldName) {
+                     writer.writeRecord(list.Entry.Name, list.Entry);
+                     replaced = true;
+                 } else {
+                     writer.writeRecord(nameLine, lines);
+                 }
+             });
     CommitRewrite(console, dos, list.Files);
 }
 

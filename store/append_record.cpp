@@ -1,9 +1,8 @@
 #include "store/append_record.h"
 
-#include "console/banner.h"
 #include "console/fatal_error.h"
 #include "platform/dos_io.h"
-#include "store/list_io.h"
+#include "store/copy_list.h"
 #include "store/safe_rewrite.h"
 
 #include <algorithm>
@@ -87,21 +86,12 @@ void appendInPlace(Console& console, const DosView& dos, const ActionList& list,
 }
 
 void appendByRewrite(Console& console, const DosView& dos, ActionList& list) {
-    {
-        ListReader reader(console, dos, list.Files.Lst);
-        ListWriter writer(console, dos, list.Files.Tmp);
-        std::string nameLine;
-        while (!reader.atEnd()) {
-            if (reader.readRecord(nameLine, list.Scratch) < 4) {
-                console.writeLine("ERROR IN " + list.Files.Lst);
-                PressAnyKey(console);
-                ExitProgram(console, ExitStatus::Failure);
-            }
-            writer.writeRecord(nameLine, list.Scratch);
-        }
-        writer.writeRecord(list.Entry.Name, list.Entry);
-        writer.finish();
-    }
+    CopyList(
+        console, dos, list,
+        [](ListWriter& writer, const std::string& nameLine, const ActionLines& lines) {
+            writer.writeRecord(nameLine, lines);
+        },
+        [&list](ListWriter& writer) { writer.writeRecord(list.Entry.Name, list.Entry); });
     CommitRewrite(console, dos, list.Files);
 }
 

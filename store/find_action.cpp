@@ -1,6 +1,6 @@
 #include "store/find_action.h"
 
-#include "console/banner.h"
+#include "store/copy_list.h"
 #include "store/list_io.h"
 
 namespace tovik {
@@ -19,9 +19,7 @@ void FindActionInFile(Console& console, const DosView& dos, ActionList& list,
             }
         }
     }
-    console.writeLine("ERROR IN " + list.Files.Lst);
-    PressAnyKey(console);
-    ExitProgram(console, ExitStatus::Failure);
+    ListError(console, list);
 }
 
 } // namespace tovik

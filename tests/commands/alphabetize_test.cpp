@@ -22,66 +22,24 @@ using testing::Esc;
 using testing::Fill;
 using testing::KeyPrompt;
 using testing::Keys;
-using testing::ProgramTest;
+using testing::ListProgramTest;
+using testing::Record;
+using testing::Records;
 using testing::Repeat;
 using testing::ShowsAt;
+using testing::TableNames;
 using testing::TestConsole;
 using testing::Typed;
 
-const std::string ListDir = "C:\\RENEGADE\\MISC\\";
-const std::string ListPath = ListDir + "ACTIONS.LST";
+const std::string ListPath = std::string(testing::ListDir) + "ACTIONS.LST";
 
-std::string Record(const std::string& name, const std::array<std::string, 4>& lines) {
-    std::string bytes = name + "\r\n";
-    for (const auto& line : lines) {
-        bytes += line + "\r\n";
-    }
-    return bytes;
-}
-std::string Record(const std::string& name) {
-    return Record(name, {name + " one", name + " two", name + " three", name + " four"});
-}
-std::string Records(const std::vector<std::string>& names) {
-    std::string bytes;
-    for (const auto& name : names) {
-        bytes += Record(name);
-    }
-    return bytes;
-}
-
-std::vector<std::string> TableNames(const ActionTable& table) {
-    std::vector<std::string> names;
-    for (int slot = 1; slot <= table.Count; ++slot) {
-        names.push_back(table.Names(slot));
-    }
-    return names;
-}
-
-class AlphabetizeTest : public ProgramTest {
+class AlphabetizeTest : public ListProgramTest {
 protected:
-    AlphabetizeTest() {
-        program.List.ListDir = ListDir;
-        program.List.Files = {ListDir + "ACTIONS.TMP", ListDir + "ACTIONS.BAK", ListPath};
-    }
-
-    std::filesystem::path hostPath(std::string_view name) const {
-        return install.onC("RENEGADE/MISC/" + std::string(name));
-    }
-    void put(std::string_view name, const std::string& bytes) const {
-        install.tree.file("c/RENEGADE/MISC/" + std::string(name), bytes);
-    }
-    std::optional<std::string> contents(std::string_view name) const {
-        if (!std::filesystem::exists(hostPath(name))) {
-            return std::nullopt;
-        }
-        return testing::ReadText(hostPath(name));
-    }
     // The list on disk, and the table holding `names` (in canonical form, as loaded).
     void have(const std::string& bytes, const std::vector<std::string>& names) {
         put("ACTIONS.LST", bytes);
         Fill(program.List.Table, names);
     }
-    std::vector<std::string> names() const { return TableNames(program.List.Table); }
 
     int alphabetize(const std::vector<DosKey>& keys) {
         return run(keys, [&] {

@@ -22,37 +22,19 @@ using testing::Esc;
 using testing::Fill;
 using testing::KeyPrompt;
 using testing::Keys;
-using testing::ProgramTest;
+using testing::ListProgramTest;
+using testing::Record;
+using testing::Records;
 using testing::Repeat;
 using testing::RowStartingWith;
 using testing::TestConsole;
 using testing::Typed;
 
-const std::string ListDir = "C:\\RENEGADE\\MISC\\";
-const std::string ListPath = ListDir + "ACTIONS.LST";
+const std::string ListPath = std::string(testing::ListDir) + "ACTIONS.LST";
 constexpr std::string_view NewNamePrompt =
     "Enter new action name or ? for a list. Press <ESC> to return.";
 constexpr std::string_view SearchPrompt =
     "Enter partial search string or ? for a list. Press <ESC> to return.";
-
-std::string Record(const std::string& name, const std::array<std::string, 4>& lines) {
-    std::string bytes = name + "\r\n";
-    for (const auto& line : lines) {
-        bytes += line + "\r\n";
-    }
-    return bytes;
-}
-// A record whose lines tell which action they belong to.
-std::string Record(const std::string& name) {
-    return Record(name, {name + " one", name + " two", name + " three", name + " four"});
-}
-std::string Records(const std::vector<std::string>& names) {
-    std::string bytes;
-    for (const auto& name : names) {
-        bytes += Record(name);
-    }
-    return bytes;
-}
 
 // The name typed at the prompt, then Enter.
 std::vector<DosKey> Name(std::string_view name) {
@@ -69,26 +51,8 @@ std::vector<DosKey> CreateLines(const std::array<std::string, 4>& lines) {
 // Through an EDIT form from the name field to its end without changing anything.
 const std::vector<DosKey> ThroughEditForm = Repeat(Enter, 5);
 
-class ChangeTest : public ProgramTest {
+class ChangeTest : public ListProgramTest {
 protected:
-    ChangeTest() {
-        program.List.ListDir = ListDir;
-        program.List.Files = {ListDir + "ACTIONS.TMP", ListDir + "ACTIONS.BAK", ListPath};
-    }
-
-    std::filesystem::path hostPath(std::string_view name) const {
-        return install.onC("RENEGADE/MISC/" + std::string(name));
-    }
-    void put(std::string_view name, const std::string& bytes) const {
-        install.tree.file("c/RENEGADE/MISC/" + std::string(name), bytes);
-    }
-    std::optional<std::string> contents(std::string_view name) const {
-        if (!std::filesystem::exists(hostPath(name))) {
-            return std::nullopt;
-        }
-        return testing::ReadText(hostPath(name));
-    }
-
     // The list on disk and the table as start-up leaves them.
     void loadBytes(const std::string& bytes) {
         put("ACTIONS.LST", bytes);
@@ -97,14 +61,6 @@ protected:
                   TestConsole::Returned);
     }
     void load(const std::vector<std::string>& names) { loadBytes(Records(names)); }
-
-    std::vector<std::string> names() const {
-        std::vector<std::string> names;
-        for (int slot = 1; slot <= program.List.Table.Count; ++slot) {
-            names.push_back(program.List.Table.Names(slot));
-        }
-        return names;
-    }
 
     int create(const std::vector<DosKey>& keys) {
         return run(keys, [&] { CreateCommand(program); });

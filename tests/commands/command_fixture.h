@@ -3,6 +3,7 @@
 #include "shell/program.h"
 #include "store/action_list.h"
 #include "support/installation.h"
+#include "support/list_files.h"
 #include "support/screen_checks.h"
 #include "support/test_console.h"
 
@@ -23,7 +24,6 @@ inline const DosKey End = Ext(scan::End);
 inline const DosKey Del = Ext(scan::Del);
 inline const DosKey ShiftTab = Ext(scan::ShiftTab);
 
-inline constexpr std::string_view KeyPrompt = "Press the <ANY> key if you can find it ...";
 inline constexpr std::string_view SearchInstruction =
     "Enter partial search string or ? for a list. Press <ESC> to return.";
 
@@ -77,6 +77,17 @@ protected:
     Installation install;
     TestConsole t;
     Program program{t.console(), install.view(), install.programFile().string()};
+};
+
+// A program whose action list lives in the installation's misc directory.
+class ListProgramTest : public ProgramTest, protected MiscFiles {
+protected:
+    ListProgramTest() : MiscFiles(install) {
+        program.List.ListDir = ListDir;
+        program.List.Files = MiscListFiles();
+    }
+
+    std::vector<std::string> names() const { return TableNames(program.List.Table); }
 };
 
 } // namespace tovik::testing

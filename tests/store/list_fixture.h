@@ -2,6 +2,7 @@
 
 #include "store/action_list.h"
 #include "support/installation.h"
+#include "support/list_files.h"
 #include "support/screen_checks.h"
 #include "support/test_console.h"
 
@@ -14,21 +15,6 @@
 #include <vector>
 
 namespace tovik::testing {
-
-inline constexpr std::string_view KeyPrompt = "Press the <ANY> key if you can find it ...";
-inline constexpr std::string_view ListDir = "C:\\RENEGADE\\MISC\\";
-
-// One record as the file holds it.
-inline std::string Record(const std::string& name, const std::array<std::string, 4>& lines) {
-    std::string bytes = name + "\r\n";
-    for (const auto& line : lines) {
-        bytes += line + "\r\n";
-    }
-    return bytes;
-}
-inline std::string Record(const std::string& name) {
-    return Record(name, {name + " one", name + " two", name + " three", name + " four"});
-}
 
 // A piece of a screen row in one foreground colour on black.
 struct Segment {
@@ -62,41 +48,14 @@ inline ::testing::AssertionResult ShowsRows(const ScreenModel& screen,
 }
 
 // A Renegade installation with an action list in C:\RENEGADE\MISC\.
-class ListTest : public ::testing::Test {
+class ListTest : public ::testing::Test, protected MiscFiles {
 protected:
-    ListTest() {
+    ListTest() : MiscFiles(install) {
         list.ListDir = ListDir;
-        list.Files =
-            ListFiles{std::string(ListDir) + "ACTIONS.TMP", std::string(ListDir) + "ACTIONS.BAK",
-                      std::string(ListDir) + "ACTIONS.LST"};
+        list.Files = MiscListFiles();
     }
 
-    std::filesystem::path hostPath(std::string_view name) const {
-        return install.onC("RENEGADE/MISC/" + std::string(name));
-    }
-    // Writes the file, or removes it for none.
-    void put(std::string_view name, const std::optional<std::string>& bytes) const {
-        if (bytes) {
-            install.tree.file("c/RENEGADE/MISC/" + std::string(name), *bytes);
-        } else {
-            std::filesystem::remove(hostPath(name));
-        }
-    }
-    std::optional<std::string> contents(std::string_view name) const {
-        const auto path = hostPath(name);
-        if (!std::filesystem::exists(path)) {
-            return std::nullopt;
-        }
-        return ReadText(path);
-    }
-
-    std::vector<std::string> names() const {
-        std::vector<std::string> names;
-        for (int slot = 1; slot <= list.Table.Count; ++slot) {
-            names.push_back(list.Table.Names(slot));
-        }
-        return names;
-    }
+    std::vector<std::string> names() const { return TableNames(list.Table); }
 
     Installation install;
     DosView dos = install.view();
