@@ -1,6 +1,7 @@
 // The list store: loading, the correction pass, a lookup and the sorted rewrite.
 #include "bench/bench_sizes.h"
 #include "bench/generated_list.h"
+#include "platform/dos_name.h"
 #include "store/alphabetize.h"
 #include "store/find_action.h"
 #include "store/line_reader.h"
@@ -132,7 +133,7 @@ bool WriteSortedStraightforward(Console& console, const DosView& dos, ActionList
             if (reader.readRecord(nameLine, list.Entry) < 4) {
                 return false;
             }
-            found = UpperCase(nameLine) == name;
+            found = DosUpper(nameLine) == name;
         }
         if (!found) {
             return false;

@@ -2,6 +2,7 @@
 #include "commands/change_commands.h"
 #include "commands/show_action.h"
 #include "console/banner.h"
+#include "platform/dos_name.h"
 #include "store/copy_list.h"
 #include "store/find_action.h"
 #include "store/safe_rewrite.h"
@@ -14,7 +15,7 @@ void rewriteWithout(Console& console, const DosView& dos, ActionList& list) {
     bool deleted = false;
     CopyList(console, dos, list,
              [&](ListWriter& writer, const std::string& nameLine, const ActionLines& lines) {
-                 if (!deleted && UpperCase(nameLine) == list.Entry.Name) {
+                 if (!deleted && DosUpper(nameLine) == list.Entry.Name) {
                      deleted = true;
                  } else {
                      writer.writeRecord(nameLine, lines);

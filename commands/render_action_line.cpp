@@ -1,5 +1,7 @@
 #include "commands/render_action_line.h"
 
+#include "platform/dos_name.h"
+
 #include <array>
 #include <cstddef>
 
@@ -22,10 +24,6 @@ constexpr std::array<Placeholder, 4> Placeholders{{
     {'G', "his", "N"},
     {'H', "him", "M"},
 }};
-
-constexpr char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 constexpr bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -82,8 +80,8 @@ std::size_t pipeColorCode(Console& console, std::string_view rest) {
 }
 
 std::size_t placeholderCode(Console& console, std::string_view rest) {
-    const char letter = upper(charAt(rest, 1));
-    const char next = upper(charAt(rest, 2));
+    const char letter = DosUpper(charAt(rest, 1));
+    const char next = DosUpper(charAt(rest, 2));
     for (const Placeholder& placeholder : Placeholders) {
         if (placeholder.letter == letter &&
             placeholder.blockers.find(next) == std::string_view::npos) {

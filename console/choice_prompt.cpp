@@ -1,6 +1,7 @@
 #include "console/choice_prompt.h"
 
 #include "console/exit_codes.h"
+#include "platform/dos_name.h"
 
 #include <optional>
 #include <string>
@@ -16,15 +17,11 @@ struct PromptOptions {
     bool showOnly = false;
 };
 
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 PromptOptions parseOptions(std::string_view options) {
     PromptOptions parsed;
     std::size_t start = 0;
     while (start < options.size()) {
-        switch (upper(options[start])) {
+        switch (DosUpper(options[start])) {
         case 'H':
             parsed.hotKeyAccepts = true;
             break;
@@ -70,7 +67,7 @@ public:
         if (key.isExtended()) {
             return options_.formExits ? Outcome{key.scan} : KeepAsking;
         }
-        const char ch = upper(static_cast<char>(key.ch));
+        const char ch = DosUpper(static_cast<char>(key.ch));
         switch (ch) {
         case '+':
         case ' ':
@@ -128,7 +125,7 @@ private:
         for (int offset = 1; offset <= prompt_.choiceCount; ++offset) {
             const int candidate = (prompt_.choice - 1 + offset) % prompt_.choiceCount + 1;
             const std::string& hotKey = choiceAt(candidate).hotKey;
-            if (!hotKey.empty() && upper(hotKey.front()) == key) {
+            if (!hotKey.empty() && DosUpper(hotKey.front()) == key) {
                 return candidate;
             }
         }

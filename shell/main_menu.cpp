@@ -4,6 +4,7 @@
 #include "commands/view_command.h"
 #include "console/banner.h"
 #include "console/crunched_screen.h"
+#include "platform/dos_name.h"
 #include "shell/setup.h"
 #include "store/alphabetize.h"
 #include "store/printable_list.h"
@@ -68,8 +69,7 @@ char upperCase(DosKey key) {
     if (key.isExtended()) {
         return 0;
     }
-    const char c = static_cast<char>(key.ch);
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return DosUpper(static_cast<char>(key.ch));
 }
 
 } // namespace

@@ -1,23 +1,15 @@
 #include "store/action_list.h"
 
-namespace tovik {
+#include "platform/dos_name.h"
 
-std::string UpperCase(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return upper;
-}
+namespace tovik {
 
 std::string CanonicalName(std::string_view line) {
     const auto first = line.find_first_not_of(' ');
     if (first == std::string_view::npos) {
         return {};
     }
-    return UpperCase(line.substr(first, line.find_last_not_of(' ') - first + 1));
+    return DosUpper(line.substr(first, line.find_last_not_of(' ') - first + 1));
 }
 
 std::string StorableLine(std::string_view line) {

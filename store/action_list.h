@@ -65,7 +65,5 @@ bool IsValidName(std::string_view name);
 // behind it text, so that the next record ran into it. Such CRs (left by editing around
 // a line feed) and trailing line feeds are dropped; every other line is returned whole.
 std::string StorableLine(std::string_view line);
-// a-z made upper case, nothing else changed.
-std::string UpperCase(std::string_view text);
 
 } // namespace tovik

@@ -1,6 +1,7 @@
 #include "store/alphabetize.h"
 
 #include "console/banner.h"
+#include "platform/dos_name.h"
 #include "store/list_io.h"
 #include "store/safe_rewrite.h"
 
@@ -43,7 +44,7 @@ bool WriteSortedList(Console& console, const DosView& dos, ActionList& list) {
         if (reader.readRecord(nameLine, list.Entry) < 4) {
             break; // nothing behind a record cut short can be reached
         }
-        records[UpperCase(nameLine)].push_back(start);
+        records[DosUpper(nameLine)].push_back(start);
     }
     std::unordered_map<std::string, std::size_t> taken;
     for (int i = 1; i <= list.Table.Count; ++i) {

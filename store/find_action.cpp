@@ -1,5 +1,6 @@
 #include "store/find_action.h"
 
+#include "platform/dos_name.h"
 #include "store/copy_list.h"
 #include "store/list_io.h"
 
@@ -14,7 +15,7 @@ void FindActionInFile(Console& console, const DosView& dos, ActionList& list,
             if (reader.readRecord(nameLine, list.Entry) < 4) {
                 break;
             }
-            if (UpperCase(nameLine) == name) {
+            if (DosUpper(nameLine) == name) {
                 return;
             }
         }

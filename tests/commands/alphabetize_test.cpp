@@ -1,5 +1,6 @@
 #include "command_fixture.h"
 #include "commands/change_commands.h"
+#include "platform/dos_name.h"
 #include "store/alphabetize.h"
 #include "store/list_io.h"
 
@@ -241,7 +242,7 @@ std::optional<std::string> RebuildByLookingUp(Console& console, const DosView& d
             if (reader.atEnd() || reader.readRecord(nameLine, lines) < 4) {
                 return std::nullopt;
             }
-            if (UpperCase(nameLine) == name && skip-- == 0) {
+            if (DosUpper(nameLine) == name && skip-- == 0) {
                 break;
             }
         }
@@ -276,7 +277,7 @@ public:
             for (int k = 0; k < 4; ++k) {
                 made.bytes += text() + lineEnd();
             }
-            made.table.push_back(UpperCase(nameLine));
+            made.table.push_back(DosUpper(nameLine));
         }
         switch (pick(0, 5)) {
         case 0: // the last line end missing
