@@ -2,6 +2,7 @@
 
 #include "platform/ansi_screen.h"
 #include "platform/cp437.h"
+#include "platform/row_shift.h"
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <span>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
@@ -95,12 +97,73 @@ std::optional<TermInput> mapCursesKey(int code) {
     return found->input;
 }
 
+const char* capability(const char* name) {
+    const char* value = tigetstr(const_cast<char*>(name));
+    return value != nullptr && value != reinterpret_cast<char*>(-1) ? value : nullptr;
+}
+
 void appendCapability(std::string& out, const char* name) {
-    char* value = tigetstr(const_cast<char*>(name));
-    if (value != nullptr && value != reinterpret_cast<char*>(-1)) {
+    if (const char* value = capability(name)) {
         out += value;
     }
 }
+
+// A capability as it is sent: padding is for hardware terminals of the past, and nothing
+// here waits for it.
+std::string withoutPadding(const char* value) {
+    std::string out;
+    for (const char* p = value; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            if (const char* end = std::strchr(p, '>')) {
+                p = end;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
+
+std::string parameterised(const char* name, int first) {
+    const char* value = capability(name);
+    const char* done = value != nullptr ? tiparm(value, first) : nullptr;
+    return done != nullptr ? withoutPadding(done) : std::string();
+}
+
+std::string parameterised(const char* name, int first, int second) {
+    const char* value = capability(name);
+    const char* done = value != nullptr ? tiparm(value, first, second) : nullptr;
+    return done != nullptr ? withoutPadding(done) : std::string();
+}
+
+// One character's worth of a capability that has a plain and a counted form.
+std::string oneCharacter(const char* plain, const char* counted) {
+    if (const char* value = capability(plain)) {
+        return withoutPadding(value);
+    }
+    return parameterised(counted, 1);
+}
+
+// Cursor moves for output that ncurses does not know of. Relative moves only between
+// positions this output reached itself; the cursor ncurses left may wait at the margin.
+struct CursorMoves {
+    std::string right = oneCharacter("cuf1", "cuf");
+    std::string left = oneCharacter("cub1", "cub");
+
+    static std::string jump(int fromY, int y, int x) {
+        std::string column = fromY == y ? parameterised("hpa", x) : std::string();
+        return column.empty() ? parameterised("cup", y, x) : column;
+    }
+    std::string step(int fromY, int fromX, int y, int x) const {
+        if (fromY == y && x == fromX + 1 && !right.empty()) {
+            return right;
+        }
+        if (fromY == y && x == fromX - 1 && !left.empty()) {
+            return left;
+        }
+        return jump(fromY, y, x);
+    }
+};
 
 } // namespace
 
@@ -121,11 +184,20 @@ struct CursesTerminal::State {
     std::array<Cell, VideoBytes / 2> shadow{};
     bool shadowValid = false;
     int cursorMode = -1;
+    // Where ncurses left the cursor at the end of the last frame (from 0).
+    int cursorY = 0;
+    int cursorX = 0;
+    // Delete and insert one character; empty when the terminal cannot.
+    std::string deleteChar;
+    std::string insertChar;
+    CursorMoves moves;
 
     std::optional<TermInput> readNow();
     void setUpColours();
     int pairFor(std::uint8_t attr) const;
     void drawCell(int row, int col, Cell cell);
+    void shiftRows(const ScreenModel& screen);
+    void shiftCopy(int y, RowShift shift);
     void draw(const ScreenModel& screen, const CursorState& cursor);
     void onResize();
     void showTooSmall(int rows, int cols);
@@ -188,6 +260,9 @@ CursesTerminal::Opened CursesTerminal::open() {
     state->unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     state->decoder = KeyDecoder(state->unicode);
     state->setUpColours();
+    state->moves = CursorMoves{};
+    state->deleteChar = oneCharacter("dch1", "dch");
+    state->insertChar = oneCharacter("ich1", "ich");
 
     std::string reset;
     appendCapability(reset, "sgr0");
@@ -220,6 +295,9 @@ void CursesTerminal::State::setUpColours() {
     if (COLORS >= 16 && COLOR_PAIRS > 128) {
         depth = ColourDepth::Sixteen;
         sixteenPairs = true;
+        // Every cell has a pair of its own, so pair 0 is only what ncurses returns to after
+        // each frame: as the terminal's own colours, that costs the fewest bytes.
+        use_default_colors();
         for (int bg = 0; bg < 8; ++bg) {
             for (int fg = 0; fg < 16; ++fg) {
                 init_pair(static_cast<short>(1 + bg * 16 + fg),
@@ -301,6 +379,7 @@ void CursesTerminal::State::draw(const ScreenModel& screen, const CursorState& c
     if (tooSmall) {
         return;
     }
+    shiftRows(screen);
     for (int row = 1; row <= ScreenRows; ++row) {
         for (int col = 1; col <= ScreenCols; ++col) {
             const Cell cell = screen.cell(row, col);
@@ -320,6 +399,84 @@ void CursesTerminal::State::draw(const ScreenModel& screen, const CursorState& c
     wmove(stdscr, cursor.row - 1, cursor.col - 1);
     wnoutrefresh(stdscr);
     doupdate();
+    cursorY = cursor.row - 1;
+    cursorX = cursor.col - 1;
+}
+
+// ncurses sends a row again whenever its cells move sideways within the row (it only
+// shifts a row's tail), and a scrolled line field moves 77 cells on every key. Such rows
+// are shifted on the terminal here, before the frame is sent, and the cursor put back
+// where ncurses left it.
+void CursesTerminal::State::shiftRows(const ScreenModel& screen) {
+    if (!shadowValid || deleteChar.empty() || insertChar.empty()) {
+        return;
+    }
+    std::string out;
+    int y = cursorY;
+    int x = cursorX;
+    bool reachable = true;
+    const auto moveTo = [&](int toY, int toX, bool fromMargin) {
+        const std::string move =
+            fromMargin ? CursorMoves::jump(y, toY, toX) : moves.step(y, x, toY, toX);
+        reachable = reachable && !move.empty();
+        out += move;
+        y = toY;
+        x = toX;
+    };
+    std::array<Cell, ScreenCols> wanted{};
+    std::array<std::optional<RowShift>, ScreenRows> shifts{};
+    for (int row = 1; row <= ScreenRows; ++row) {
+        for (int col = 1; col <= ScreenCols; ++col) {
+            wanted[static_cast<std::size_t>(col - 1)] = screen.cell(row, col);
+        }
+        const auto shown = std::span<const Cell>(shadow).subspan(
+            static_cast<std::size_t>((row - 1) * ScreenCols), ScreenCols);
+        auto& shift = shifts[static_cast<std::size_t>(row - 1)];
+        shift = FindRowShift(shown, wanted);
+        if (shift) {
+            moveTo(row - 1, shift->deleteCol - 1, out.empty());
+            out += deleteChar;
+            moveTo(row - 1, shift->insertCol - 1, false);
+            out += insertChar;
+        }
+    }
+    if (out.empty()) {
+        return;
+    }
+    moveTo(cursorY, cursorX, false);
+    if (!reachable) {
+        return; // ncurses sends those rows whole
+    }
+    std::fflush(tty);
+    for (std::size_t done = 0; done < out.size();) {
+        const auto n = ::write(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            // What reached the terminal is unknown: have the whole screen sent again.
+            clearok(curscr, TRUE);
+            return;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    for (int row = 1; row <= ScreenRows; ++row) {
+        if (const auto& shift = shifts[static_cast<std::size_t>(row - 1)]) {
+            shiftCopy(row - 1, *shift);
+        }
+    }
+}
+
+// ncurses sends what differs from its copy of the terminal's screen, so the copy shifts
+// too. The inserted cell holds what ncurses never draws, so it is sent.
+void CursesTerminal::State::shiftCopy(int y, RowShift shift) {
+    std::array<cchar_t, ScreenCols + 1> cells{};
+    mvwin_wchnstr(curscr, y, 0, cells.data(), ScreenCols);
+    cchar_t unknown{};
+    const std::array<wchar_t, 2> blank = {L' ', L'\0'};
+    setcchar(&unknown, blank.data(), A_INVIS, 0, nullptr);
+    ApplyRowShift(std::span<cchar_t>(cells.data(), ScreenCols), shift, unknown);
+    mvwadd_wchnstr(curscr, y, 0, cells.data(), ScreenCols);
 }
 
 void CursesTerminal::State::showTooSmall(int rows, int cols) {

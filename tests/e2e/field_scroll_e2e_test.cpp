@@ -1,0 +1,160 @@
+// A scrolled line field of the editor form on a real terminal: what the terminal shows
+// after each editing key equals the program's own screen, key for key. The terminal layer
+// moves a scrolled row's cells with delete/insert-character instead of sending them again,
+// so this is where a wrong shift would show.
+#include "e2e/demo_install.h"
+#include "platform/cp437.h"
+#include "shell/program.h"
+#include "shell/run_program.h"
+#include "support/test_console.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tovik::e2e {
+namespace {
+namespace fs = std::filesystem;
+using testing::Backspace;
+using testing::Ch;
+using testing::Ext;
+
+// One step typed both into tmux and into the in-process program.
+struct Step {
+    std::vector<std::string> tmuxKeys; // empty: `text` is typed
+    std::vector<DosKey> dosKeys;
+    std::string text;
+};
+
+Step Text(std::string text) {
+    return Step{{}, {}, std::move(text)};
+}
+Step Key(std::string tmuxKey, DosKey dosKey, int times = 1) {
+    return Step{std::vector<std::string>(static_cast<std::size_t>(times), tmuxKey),
+                std::vector<DosKey>(static_cast<std::size_t>(times), dosKey),
+                {}};
+}
+
+std::string Utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// A line of codes and text long enough to scroll the 77-column window many times over.
+std::string LongLine() {
+    std::string line;
+    for (int i = 0; line.size() < 170; ++i) {
+        line += "^" + std::to_string(i % 10) + "word" + std::to_string(i) + " |1" +
+                std::to_string(i % 6) + "%S ";
+    }
+    return line.substr(0, 170);
+}
+
+// The program run in-process on its own copy of the demo with the keys of steps [0, count).
+ScreenModel ModelScreen(const fs::path& dir, const std::vector<Step>& steps, std::size_t count) {
+    testing::TestConsole console;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (steps[i].tmuxKeys.empty()) {
+            console.type(steps[i].text);
+        } else {
+            console.keys(steps[i].dosKeys);
+        }
+    }
+    Program program(console.console(), DosView(DriveTable({Drive{'C', dir, {}}}, 'C')),
+                    (dir / "tovik").string());
+    console.run([&] { RunProgram(program); });
+    return console.screen();
+}
+
+std::string Differences(const Screen& shown, const ScreenModel& model, bool colours) {
+    std::ostringstream out;
+    int shownDifferences = 0;
+    for (int row = 1; row <= ScreenRows; ++row) {
+        for (int col = 1; col <= ScreenCols; ++col) {
+            const tovik::Cell want = model.cell(row, col);
+            const Cell& got = shown.at(row, col);
+            // Blanks by their glyph only: tmux's capture leaves out a row's trailing blanks,
+            // colours and all, and a blank's foreground cannot be seen.
+            const bool coloured = colours && want.ch != ' ';
+            const bool same = got.glyph == Utf8(cp437ToUnicode(want.ch)) &&
+                              (!coloured || (got.fg == ansi::fromDos(attrForeground(want.attr)) &&
+                                             got.bg == ansi::fromDos(attrBackground(want.attr))));
+            if (!same && ++shownDifferences <= 10) {
+                out << "row " << row << " col " << col << ": shows '" << got.glyph << "' " << got.fg
+                    << "/" << got.bg << ", wanted '" << Utf8(cp437ToUnicode(want.ch)) << "' "
+                    << attrForeground(want.attr) << "/" << attrBackground(want.attr) << "\n";
+            }
+        }
+    }
+    return out.str();
+}
+
+TEST(FieldScrollE2e, TheTerminalShowsWhatTheProgramDrewAfterEveryKey) {
+    const std::vector<Step> steps = {
+        Key("c", Ch('c')),
+        Text("boop"),
+        Key("Enter", testing::Enter),
+        Text(LongLine()),                   // scrolls left on every key past 77
+        Key("Left", Ext(scan::Left), 5),    // within the window
+        Text("XYZ"),                        // inserted: the cells to the right move
+        Key("DC", Ext(scan::Del), 4),       // deleted: they move back
+        Key("Home", Ext(scan::Home)),       // the window jumps
+        Key("Right", Ext(scan::Right), 85), // scrolls left at the window's end
+        Key("BSpace", Backspace, 6),        // a scrolled window pulls the text
+        Key("Left", Ext(scan::Left), 80),   // scrolls right at the window's start
+        Key("IC", Ext(scan::Ins)),          // overwrite
+        Text("overwritten"),
+        Key("End", Ext(scan::End)),
+        Key("BSpace", Backspace, 3),
+    };
+    // 16 colours and UTF-8, a terminal without hpa's sibling ich1, and the Linux console's
+    // eight colours with ich1.
+    const struct {
+        const char* term;
+        bool colours;
+    } terminals[] = {{"tmux-256color", true}, {"xterm-256color", true}, {"linux", false}};
+    for (const auto& terminal : terminals) {
+        SCOPED_TRACE(terminal.term);
+        TmuxSession session;
+        const fs::path shown = session.scratchDir() / "shown";
+        const fs::path model = session.scratchDir() / "model";
+        fs::create_directories(shown);
+        fs::create_directories(model);
+        InstallDemo(shown, DemoRecord());
+        InstallDemo(model, DemoRecord());
+        Launch launch = DemoLaunch(shown);
+        launch.env["TERM"] = terminal.term;
+        ASSERT_TRUE(session.start(launch));
+        ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE("after step " + std::to_string(i + 1));
+            if (steps[i].tmuxKeys.empty()) {
+                session.typeText(steps[i].text);
+            } else {
+                for (const auto& key : steps[i].tmuxKeys) {
+                    session.sendKey(key);
+                }
+            }
+            ASSERT_TRUE(session.waitForIdle());
+            const ScreenModel want = ModelScreen(model, steps, i + 1);
+            const Screen got = session.screen();
+            ASSERT_EQ(Differences(got, want, terminal.colours), "");
+        }
+        session.sendKey("Escape");
+    }
+}
+
+} // namespace
+} // namespace tovik::e2e
