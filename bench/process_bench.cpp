@@ -368,15 +368,19 @@ int run(const Options& options) {
     // A full list takes no new action; what typing sends does not depend on the list.
     std::printf("Bytes sent to the terminal per typed key, Sender line of the CREATE form:\n");
     // A line as wide as the field's window; then a line of the longest length, where
-    // every key past the window's width scrolls the window and repaints it.
-    const Typing window = measureTyping(empty, TypedLine(FieldWidth));
-    const bool met = window.average() <= 64;
-    failures += met ? 0 : 1;
-    std::printf("  %3zu keys  %6zu bytes  %5.1f per key, most %zu   (at most 64)  %s\n",
-                window.keys, window.bytes, window.average(), window.most, verdict(met));
-    const Typing longest = measureTyping(empty, TypedLine(MaxLineLength));
-    std::printf("  %3zu keys  %6zu bytes  %5.1f per key, most %zu   (scrolling from key %d)\n",
-                longest.keys, longest.bytes, longest.average(), longest.most, FieldWidth + 1);
+    // every key past the window's width scrolls the window one column.
+    const struct {
+        std::size_t length;
+        const char* what;
+    } lines[] = {{FieldWidth, "the field's window"}, {MaxLineLength, "scrolls from key 78"}};
+    for (const auto& line : lines) {
+        const Typing typing = measureTyping(empty, TypedLine(line.length));
+        const bool met = typing.average() <= 64;
+        failures += met ? 0 : 1;
+        std::printf("  %3zu keys  %6zu bytes  %5.1f per key, most %3zu  (at most 64)  %s   %s\n",
+                    typing.keys, typing.bytes, typing.average(), typing.most, verdict(met),
+                    line.what);
+    }
 
     const Idle idle = measureIdle(full, options.idleSeconds);
     const Idle idleEmpty = measureIdle(empty, 1);
