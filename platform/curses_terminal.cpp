@@ -415,9 +415,10 @@ void CursesTerminal::State::shiftRows(const ScreenModel& screen) {
     int y = cursorY;
     int x = cursorX;
     bool reachable = true;
-    const auto moveTo = [&](int toY, int toX, bool fromMargin) {
+    // The first move is absolute: the cursor ncurses left may wait at the right margin.
+    const auto moveTo = [&](int toY, int toX, bool absolute) {
         const std::string move =
-            fromMargin ? CursorMoves::jump(y, toY, toX) : moves.step(y, x, toY, toX);
+            absolute ? CursorMoves::jump(y, toY, toX) : moves.step(y, x, toY, toX);
         reachable = reachable && !move.empty();
         out += move;
         y = toY;
