@@ -119,12 +119,13 @@ TEST(FieldScrollE2e, TheTerminalShowsWhatTheProgramDrewAfterEveryKey) {
         Key("End", Ext(scan::End)),
         Key("BSpace", Backspace, 3),
     };
-    // 16 colours and UTF-8, a terminal without hpa's sibling ich1, and the Linux console's
-    // eight colours with ich1.
+    // Sixteen colours, without ich1 (xterm); the Linux console's eight colours with ich1;
+    // no colours and no hpa, so moves go by cup (vt220).
     const struct {
         const char* term;
         bool colours;
-    } terminals[] = {{"tmux-256color", true}, {"xterm-256color", true}, {"linux", false}};
+    } terminals[] = {
+        {"tmux-256color", true}, {"xterm-256color", true}, {"linux", false}, {"vt220", false}};
     for (const auto& terminal : terminals) {
         SCOPED_TRACE(terminal.term);
         TmuxSession session;
