@@ -124,15 +124,10 @@ std::string withoutPadding(const char* value) {
     return out;
 }
 
-std::string parameterised(const char* name, int first) {
+template <typename... Parameters>
+std::string parameterised(const char* name, Parameters... parameters) {
     const char* value = capability(name);
-    const char* done = value != nullptr ? tiparm(value, first) : nullptr;
-    return done != nullptr ? withoutPadding(done) : std::string();
-}
-
-std::string parameterised(const char* name, int first, int second) {
-    const char* value = capability(name);
-    const char* done = value != nullptr ? tiparm(value, first, second) : nullptr;
+    const char* done = value != nullptr ? tiparm(value, parameters...) : nullptr;
     return done != nullptr ? withoutPadding(done) : std::string();
 }
 
@@ -147,8 +142,13 @@ std::string oneCharacter(const char* plain, const char* counted) {
 // Cursor moves for output that ncurses does not know of. Relative moves only between
 // positions this output reached itself; the cursor ncurses left may wait at the margin.
 struct CursorMoves {
-    std::string right = oneCharacter("cuf1", "cuf");
-    std::string left = oneCharacter("cub1", "cub");
+    std::string right;
+    std::string left;
+
+    // Once the terminal's entry is loaded.
+    static CursorMoves ofTerminal() {
+        return {oneCharacter("cuf1", "cuf"), oneCharacter("cub1", "cub")};
+    }
 
     static std::string jump(int fromY, int y, int x) {
         std::string column = fromY == y ? parameterised("hpa", x) : std::string();
@@ -260,7 +260,7 @@ CursesTerminal::Opened CursesTerminal::open() {
     state->unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     state->decoder = KeyDecoder(state->unicode);
     state->setUpColours();
-    state->moves = CursorMoves{};
+    state->moves = CursorMoves::ofTerminal();
     state->deleteChar = oneCharacter("dch1", "dch");
     state->insertChar = oneCharacter("ich1", "ich");
 
@@ -448,7 +448,6 @@ void CursesTerminal::State::shiftRows(const ScreenModel& screen) {
     if (!reachable) {
         return; // ncurses sends those rows whole
     }
-    std::fflush(tty);
     for (std::size_t done = 0; done < out.size();) {
         const auto n = ::write(fd, out.data() + done, out.size() - done);
         if (n < 0 && errno == EINTR) {

@@ -1,9 +1,9 @@
 // Changing the demo list through the real program: create, edit, delete, alphabetize.
 #include "e2e/demo_install.h"
+#include "support/temp_tree.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -12,10 +12,7 @@ namespace tovik::e2e {
 namespace {
 namespace fs = std::filesystem;
 
-std::string fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::ReadText;
 
 // The name lines of a list of five-line records.
 std::vector<std::string> names(const std::string& list) {
@@ -37,7 +34,7 @@ class ChangeE2e : public ::testing::Test {
 protected:
     void SetUp() override {
         InstallDemo(dir, DemoRecord());
-        original = fileBytes(list());
+        original = ReadText(list());
         ASSERT_TRUE(session.start(DemoLaunch(dir)));
         ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
     }
@@ -82,7 +79,7 @@ TEST_F(ChangeE2e, CreateEditDeleteAndAlphabetize) {
     ASSERT_TRUE(session.waitForText("CREATE [···"));
     const std::string boop = "BOOP\r\n^3You boop ^4%R^3.\r\n^4%S^3 boops ^4%R^3.\r\n"
                              "^4%S^3 boops.\r\n^4%S^3 boops you.\r\n";
-    EXPECT_EQ(fileBytes(list()), original + boop);
+    EXPECT_EQ(ReadText(list()), original + boop);
     session.sendKey("Escape");
     ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
 
@@ -112,8 +109,8 @@ TEST_F(ChangeE2e, CreateEditDeleteAndAlphabetize) {
     ASSERT_TRUE(session.waitForTextAt(5, 1, "EDIT: [···"));
     const std::string bonk = "BONK\r\n^3You boop ^4%R^3.\r\n^4%S^3 boops ^4%R^3.\r\n"
                              "^4%S^3 boops.\r\n^4%S^3 boops you. Ouch!\r\n";
-    EXPECT_EQ(fileBytes(list()), original + bonk);
-    EXPECT_EQ(fileBytes(dir / "RENEGADE/MISC/ACTIONS.BAK"), original + boop);
+    EXPECT_EQ(ReadText(list()), original + bonk);
+    EXPECT_EQ(ReadText(dir / "RENEGADE/MISC/ACTIONS.BAK"), original + boop);
     session.sendKey("Escape");
     ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
     expectCleanRestart();
@@ -125,7 +122,7 @@ TEST_F(ChangeE2e, CreateEditDeleteAndAlphabetize) {
     ASSERT_TRUE(session.waitForText("Delete this action, permanently!? No"));
     session.sendKey("y");
     ASSERT_TRUE(session.waitForText("DELETE: [···"));
-    EXPECT_EQ(fileBytes(list()), original);
+    EXPECT_EQ(ReadText(list()), original);
     session.sendKey("Escape");
     ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
 
@@ -137,8 +134,8 @@ TEST_F(ChangeE2e, CreateEditDeleteAndAlphabetize) {
     ASSERT_TRUE(session.waitForTextAt(7, 1, "Press the <ANY> key if you can find it ..."));
     std::vector<std::string> sorted = names(original);
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(names(fileBytes(list())), sorted);
-    EXPECT_EQ(fileBytes(list()).size(), original.size());
+    EXPECT_EQ(names(ReadText(list())), sorted);
+    EXPECT_EQ(ReadText(list()).size(), original.size());
     session.sendKey("Space");
     ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
     session.sendKey("q");

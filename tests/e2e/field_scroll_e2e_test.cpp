@@ -3,6 +3,7 @@
 // moves a scrolled row's cells with delete/insert-character instead of sending them again,
 // so this is where a wrong shift would show.
 #include "e2e/demo_install.h"
+#include "platform/ansi_screen.h"
 #include "platform/cp437.h"
 #include "shell/program.h"
 #include "shell/run_program.h"
@@ -37,18 +38,10 @@ Step Key(std::string tmuxKey, DosKey dosKey, int times = 1) {
                 {}};
 }
 
-std::string Utf8(char32_t c) {
+// The glyph a cell of the program's screen stands for, as the terminal reports it.
+std::string Glyph(std::uint8_t ch) {
     std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    AppendUtf8(out, cp437ToUnicode(ch));
     return out;
 }
 
@@ -88,12 +81,12 @@ std::string Differences(const Screen& shown, const ScreenModel& model, bool colo
             // Blanks by their glyph only: tmux's capture leaves out a row's trailing blanks,
             // colours and all, and a blank's foreground cannot be seen.
             const bool coloured = colours && want.ch != ' ';
-            const bool same = got.glyph == Utf8(cp437ToUnicode(want.ch)) &&
+            const bool same = got.glyph == Glyph(want.ch) &&
                               (!coloured || (got.fg == ansi::fromDos(attrForeground(want.attr)) &&
                                              got.bg == ansi::fromDos(attrBackground(want.attr))));
             if (!same && ++shownDifferences <= 10) {
                 out << "row " << row << " col " << col << ": shows '" << got.glyph << "' " << got.fg
-                    << "/" << got.bg << ", wanted '" << Utf8(cp437ToUnicode(want.ch)) << "' "
+                    << "/" << got.bg << ", wanted '" << Glyph(want.ch) << "' "
                     << attrForeground(want.attr) << "/" << attrBackground(want.attr) << "\n";
             }
         }

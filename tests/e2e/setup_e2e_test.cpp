@@ -1,8 +1,8 @@
 // A fresh copy of the program is welcomed, configured in Setup, and keeps its record.
 #include "e2e/demo_install.h"
+#include "support/temp_tree.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -10,16 +10,13 @@ namespace tovik::e2e {
 namespace {
 namespace fs = std::filesystem;
 
-std::string fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::ReadText;
 
 TEST(SetupE2e, FreshCopyIsWelcomedConfiguredAndStartsAtTheMenuNextTime) {
     TmuxSession session;
     const fs::path dir = session.scratchDir();
     InstallDemo(dir);
-    const std::string fresh = fileBytes(dir / "tovik");
+    const std::string fresh = ReadText(dir / "tovik");
     ASSERT_TRUE(session.start(DemoLaunch(dir)));
     ASSERT_TRUE(session.waitForTextAt(
         4, 1, "No configuration information exists yet.  Welcome to TOVIK 1.01 Exp!"));
@@ -32,7 +29,7 @@ TEST(SetupE2e, FreshCopyIsWelcomedConfiguredAndStartsAtTheMenuNextTime) {
     session.sendKey("y");
     ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
 
-    const std::string saved = fileBytes(dir / "tovik");
+    const std::string saved = ReadText(dir / "tovik");
     ASSERT_EQ(saved.size(), fresh.size() + 126);
     EXPECT_EQ(saved.substr(0, fresh.size()), fresh);
     EXPECT_EQ(saved.substr(fresh.size()), DemoRecord().ToBytes());
@@ -67,7 +64,7 @@ TEST(SetupE2e, BrokenPathIsReportedAndLeadsToSetup) {
     EXPECT_EQ(session.waitForExit(), 0);
     // The program leaves its cursor on row 21; the shell prompt goes on the row below.
     EXPECT_EQ(session.screen().cursor().row, 22);
-    EXPECT_EQ(fileBytes(dir / "tovik").substr(fileBytes(dir / "tovik").size() - 126),
+    EXPECT_EQ(ReadText(dir / "tovik").substr(ReadText(dir / "tovik").size() - 126),
               record.ToBytes());
 }
 

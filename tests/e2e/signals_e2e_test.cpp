@@ -1,12 +1,12 @@
 // Signals that end the program while it waits for a key: the terminal is given back and
 // no file has been touched.
 #include "e2e/demo_install.h"
+#include "support/temp_tree.h"
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -18,10 +18,7 @@ namespace tovik::e2e {
 namespace {
 namespace fs = std::filesystem;
 
-std::string fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::ReadText;
 
 // The program under a shell that outlives it, so that the terminal can be looked at after
 // the program has gone: the shell notes the terminal settings before and after, and the
@@ -40,7 +37,7 @@ Launch UnderShell(const fs::path& dir) {
 std::optional<std::string> awaitLine(const fs::path& path) {
     const auto deadline = std::chrono::steady_clock::now() + TmuxSession::DefaultTimeout;
     for (;;) {
-        const std::string text = fileBytes(path);
+        const std::string text = ReadText(path);
         if (!text.empty() && text.back() == '\n') {
             return text.substr(0, text.size() - 1);
         }
@@ -132,8 +129,8 @@ protected:
 TEST_P(SignalE2e, EndsTheProgramAndLeavesTerminalAndFilesAsTheyWere) {
     const SignalCase& c = GetParam();
     InstallDemo(dir, DemoRecord());
-    const std::string list = fileBytes(file("RENEGADE/MISC/ACTIONS.LST"));
-    const std::string program = fileBytes(file("tovik"));
+    const std::string list = ReadText(file("RENEGADE/MISC/ACTIONS.LST"));
+    const std::string program = ReadText(file("tovik"));
     ASSERT_TRUE(session.start(UnderShell(dir)));
     ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
     const auto pid = awaitLine(file("tovik.pid"));
@@ -156,10 +153,10 @@ TEST_P(SignalE2e, EndsTheProgramAndLeavesTerminalAndFilesAsTheyWere) {
                screen.cursor().visible;
     }));
 
-    EXPECT_EQ(fileBytes(file("RENEGADE/MISC/ACTIONS.LST")), list);
+    EXPECT_EQ(ReadText(file("RENEGADE/MISC/ACTIONS.LST")), list);
     EXPECT_FALSE(fs::exists(file("RENEGADE/MISC/ACTIONS.TMP")));
     EXPECT_FALSE(fs::exists(file("RENEGADE/MISC/ACTIONS.BAK")));
-    EXPECT_EQ(fileBytes(file("tovik")), program);
+    EXPECT_EQ(ReadText(file("tovik")), program);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SignalE2e, ::testing::ValuesIn(Cases()),

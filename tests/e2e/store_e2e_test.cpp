@@ -1,5 +1,6 @@
 // Loading, correcting and refusing ACTIONS.LST, and key M, in the real program.
 #include "e2e/demo_install.h"
+#include "support/temp_tree.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,10 +11,7 @@ namespace tovik::e2e {
 namespace {
 namespace fs = std::filesystem;
 
-std::string fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::ReadText;
 
 void writeBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -42,8 +40,8 @@ TEST_F(StoreE2e, LowerCaseNameIsCorrectedAndTheOldListKept) {
     ASSERT_TRUE(session.waitForTextAt(4, 1, "Loading ACTIONS.LST right now!"));
     ASSERT_TRUE(session.waitForTextAt(
         5, 1, "Correcting ACTIONS.LST right now!Press the <ANY> key if you can find it ..."));
-    EXPECT_EQ(fileBytes(misc("ACTIONS.LST")), record("HUG") + record("WAVE"));
-    EXPECT_EQ(fileBytes(misc("ACTIONS.BAK")), old);
+    EXPECT_EQ(ReadText(misc("ACTIONS.LST")), record("HUG") + record("WAVE"));
+    EXPECT_EQ(ReadText(misc("ACTIONS.BAK")), old);
     EXPECT_FALSE(fs::exists(misc("ACTIONS.TMP")));
     session.sendKey("Space");
     EXPECT_TRUE(session.waitForText("[Q]uit TOVIK"));
@@ -63,7 +61,7 @@ TEST_F(StoreE2e, DuplicateEndsTheProgramAndLeavesTheFileAsItWas) {
         8, 1, "I'm sorry, the programming hasn't finished.  Correct these problems yourself!"));
     session.sendKey("Space");
     EXPECT_EQ(session.waitForExit(), 1);
-    EXPECT_EQ(fileBytes(misc("ACTIONS.LST")), old);
+    EXPECT_EQ(ReadText(misc("ACTIONS.LST")), old);
     EXPECT_FALSE(fs::exists(misc("ACTIONS.TMP")));
     EXPECT_FALSE(fs::exists(misc("ACTIONS.BAK")));
 }
@@ -75,7 +73,7 @@ TEST_F(StoreE2e, InterruptedRewriteIsFinishedAtTheNextStart) {
     ASSERT_TRUE(session.start(DemoLaunch(dir)));
     ASSERT_TRUE(
         session.waitForTextAt(4, 1, "Previous operation failed!  Restoring updated ACTIONS.LST!"));
-    EXPECT_EQ(fileBytes(misc("ACTIONS.LST")), updated);
+    EXPECT_EQ(ReadText(misc("ACTIONS.LST")), updated);
     EXPECT_FALSE(fs::exists(misc("ACTIONS.TMP")));
     session.sendKey("Space");
     EXPECT_TRUE(session.waitForText("[Q]uit TOVIK"));
@@ -91,7 +89,7 @@ TEST_F(StoreE2e, KeyMWritesThePrintableListAndStaysInTheMenu) {
     EXPECT_EQ(session.screen(), menu);
     const std::string title =
         "|16%CL" + std::string(24, ' ') + "|14TOVIK v1.00 Exp. List of Actions|03\r\n";
-    EXPECT_EQ(fileBytes(misc("ACTIONS.ASC")),
+    EXPECT_EQ(ReadText(misc("ACTIONS.ASC")),
               title + "\r\nHUG" + std::string(13, ' ') + "WAVE" + std::string(12, ' ') +
                   "\r\n\r\n    |11To use a listed action, type |14/|15[ACTION] [USER]\r\n"
                   "       |11 where |15[USER] |11is who to direct the action to.\r\n");
