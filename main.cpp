@@ -1,13 +1,22 @@
 #include "platform/curses_terminal.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_exe_path.h"
+#include "platform/file_access.h"
 #include "shell/run_program.h"
+#include "shell/user_record.h"
 
 #include <clocale>
 #include <cstdio>
 #include <string_view>
 
 namespace {
+
+// The package's build: its installed program file is never written.
+#ifdef TOVIK_PACKAGED_PROGRAM
+constexpr bool PackagedProgram = true;
+#else
+constexpr bool PackagedProgram = false;
+#endif
 
 constexpr std::string_view Version = "TOVIK 1.01\n";
 constexpr std::string_view Usage =
@@ -62,5 +71,9 @@ int main(int argc, char** argv) {
     tovik::Console console(*opened.terminal);
     tovik::Program program(console, tovik::DosView(std::move(*drives.table)),
                            tovik::ExePath().string());
+    program.PackagedProgram = PackagedProgram;
+    if (const auto dir = tovik::hostaccess::UserConfigDir(program.UserRecordProblem)) {
+        program.UserRecordPath = *dir + "/" + std::string(tovik::UserRecordName);
+    }
     tovik::RunProgram(program);
 }

@@ -13,6 +13,9 @@
 
 namespace tovik {
 
+// Where start-up found the record; a new record has no home yet.
+enum class RecordHome { None, ProgramFile, UserFile };
+
 // Everything that lives for the whole run, handed to the code that needs it. Start-up
 // sets all of it again on every restart.
 struct Program {
@@ -26,6 +29,14 @@ struct Program {
     std::string ProgramPath;
     std::int64_t ImageSize = 0;
     ConfigRecord Config = ConfigRecord::New();
+    RecordHome RecordIn = RecordHome::None;
+
+    // The package's program file, which Setup never changes.
+    bool PackagedProgram = false;
+    // The per-user record file, used when the program file cannot hold the record; empty,
+    // with the reason, when none can be named.
+    std::string UserRecordPath;
+    std::string UserRecordProblem;
 
     RenegadeDirs Dirs;
     SchemeColors Colors;

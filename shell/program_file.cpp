@@ -1,5 +1,7 @@
 #include "shell/program_file.h"
 
+#include "shell/replace_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -220,28 +222,13 @@ bool WriteConfigRecord(const std::string& path, std::int64_t imageSize, const Co
     }
     const unsigned permissions = current->permissions();
     current->close(error);
-
+    const auto owner = hostaccess::OwnerOf(path, error);
+    if (!owner) {
+        return false;
+    }
     // A running program file cannot be opened for writing on Linux, and writing in place
-    // could leave half a record: write a new file and rename it over the old one.
-    const std::string next = path + ".new";
-    auto out = HostFile::open(next, HostFile::Mode::Create, error, permissions);
-    if (!out) {
-        return false;
-    }
-    IoError ignored;
-    const bool written = out->setPermissions(permissions, error) && out->write(*image, error) &&
-                         out->write(record.ToBytes(), error) && out->flush(error) &&
-                         out->close(error);
-    if (!written) {
-        out.reset();
-        hostfs::Remove(next, ignored);
-        return false;
-    }
-    if (!hostfs::Rename(next, path, error)) {
-        hostfs::Remove(next, ignored);
-        return false;
-    }
-    return hostfs::SyncDirectoryOf(path, error);
+    // could leave half a record: a new file replaces the old one, with its owner and mode.
+    return ReplaceFile(path, *image + record.ToBytes(), permissions, owner, error);
 }
 
 } // namespace tovik

@@ -7,9 +7,11 @@
 #include "console/fatal_error.h"
 #include "console/field_editor.h"
 #include "platform/dos_io.h"
-#include "shell/program_file.h"
+#include "shell/config_save.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace tovik {
 namespace {
@@ -28,6 +30,10 @@ constexpr int ExitRow = 21;
 constexpr int SaveRow = 22;
 constexpr int PathLength = 67;
 constexpr int FailedColour = 28;
+constexpr int FailureBlockRow = 14;
+constexpr int BottomMessageRows = 2;
+// The record keeps the scheme in 16 bits.
+constexpr int MaxScheme = 32767;
 
 constexpr std::string_view VersionTexts[] = {"7-17 Beta and before", "12-25 Exp and later"};
 constexpr std::string_view Preview = "|07|16  ^0 0 ^1 1 ^2 2 ^3 3 ^4 4 ^5 5 ^6 6 ^7 7 ^8 8 ^9 9 ";
@@ -93,6 +99,7 @@ private:
     void editVersion();
     void editScheme();
     void askToSave();
+    void reportSaveFailure(const std::vector<std::string>& lines);
     [[noreturn]] void abort();
 
     // The scheme's record; a file that went away under us ends the program.
@@ -191,7 +198,9 @@ std::string_view SetupScreen::failedCheck() {
     if (!SchemeFileLengthValid(static_cast<std::int64_t>(*length))) {
         return "SCHEME.DAT is currupt!";
     }
-    state_.schemeCount = static_cast<int>(SchemeCount(static_cast<std::int64_t>(*length)));
+    // Schemes past the last number the record can hold are never offered.
+    state_.schemeCount = static_cast<int>(
+        std::min<std::int64_t>(SchemeCount(static_cast<std::int64_t>(*length)), MaxScheme));
     return {};
 }
 
@@ -368,17 +377,35 @@ void SetupScreen::askToSave() {
     record.SetRenegadePath(state_.path);
     record.RenegadeVersion = static_cast<std::int16_t>(state_.version);
     record.SchemeNumber = static_cast<std::int16_t>(state_.scheme);
-    IoError error;
-    if (!WriteConfigRecord(program_.ProgramPath, program_.ImageSize, record, error)) {
-        // The program file stays as it was; say why below the question. The prompt has
-        // ended its line already, and a blank row more would scroll the title away.
+    const std::vector<std::string> failure = SaveConfiguration(program_, record);
+    if (!failure.empty()) {
+        reportSaveFailure(failure);
+    }
+}
+
+// Below the question when it fits above the key prompt, else in the empty rows under the
+// preview: a row more at the bottom would scroll the title away.
+void SetupScreen::reportSaveFailure(const std::vector<std::string>& lines) {
+    int rows = 0;
+    for (const std::string& line : lines) {
+        rows += std::max<int>(1, static_cast<int>((line.size() + 79) / 80));
+    }
+    if (rows <= BottomMessageRows) {
+        // The prompt has ended its line already.
         if (console_.cursorCol() != 1) {
             console_.endLine();
         }
-        console_.setColor(FailedColour & 15, 0);
-        console_.writeLine(error.message());
-        PressAnyKey(console_);
+    } else {
+        console_.locate(FailureBlockRow, 1);
     }
+    console_.setColor(FailedColour & 15, 0);
+    for (const std::string& line : lines) {
+        console_.writeLine(line);
+    }
+    if (rows > BottomMessageRows) {
+        console_.locate(SaveRow + 1, 1);
+    }
+    PressAnyKey(console_);
 }
 
 void SetupScreen::abort() {

@@ -4,6 +4,7 @@
 #include "console/fatal_error.h"
 #include "platform/dos_io.h"
 #include "shell/program_file.h"
+#include "shell/user_record.h"
 #include "store/load_action_list.h"
 #include "store/safe_rewrite.h"
 
@@ -24,6 +25,35 @@ std::string canonical(const std::string& path) {
     return ec ? path : resolved.string();
 }
 
+// A program file without a record: the per-user file may hold it, named in its messages.
+StartUpResult readUserRecord(Program& program) {
+    Console& console = program.console;
+    IoError error;
+    const auto found = program.UserRecordPath.empty()
+                           ? std::optional<UserRecordInfo>(UserRecordInfo{})
+                           : ReadUserRecord(program.UserRecordPath, error);
+    if (!found) {
+        FatalError(console, error);
+    }
+    switch (found->State) {
+    case UserRecordState::Missing:
+        console.writeLine("No configuration information exists yet.  Welcome to TOVIK 1.01 Exp!");
+        console.writeLine("");
+        console.writeLine();
+        PressAnyKey(console);
+        program.Config = ConfigRecord::New();
+        return StartUpResult::Setup;
+    case UserRecordState::Invalid:
+        console.writeLine(program.UserRecordPath + " CONTAINS INVALID CONFIG DATA.  Get original!");
+        waitAndExit(console);
+    case UserRecordState::Present:
+        break;
+    }
+    program.Config = found->Record;
+    program.RecordIn = RecordHome::UserFile;
+    return StartUpResult::MainMenu;
+}
+
 // Steps 4 to 6: the program file and its record.
 StartUpResult readConfiguration(Program& program) {
     Console& console = program.console;
@@ -34,14 +64,10 @@ StartUpResult readConfiguration(Program& program) {
         FatalError(console, error);
     }
     program.ImageSize = info->ImageSize;
+    program.RecordIn = RecordHome::None;
     switch (info->State) {
     case RecordState::Absent:
-        console.writeLine("No configuration information exists yet.  Welcome to TOVIK 1.01 Exp!");
-        console.writeLine("");
-        console.writeLine();
-        PressAnyKey(console);
-        program.Config = ConfigRecord::New();
-        return StartUpResult::Setup;
+        return readUserRecord(program);
     case RecordState::Corrupt:
         console.writeLine(program.ProgramPath + " APPEARS TO BE CORRUPT.  Get original!");
         waitAndExit(console);
@@ -52,6 +78,7 @@ StartUpResult readConfiguration(Program& program) {
         break;
     }
     program.Config = info->Record;
+    program.RecordIn = RecordHome::ProgramFile;
     return StartUpResult::MainMenu;
 }
 

@@ -609,6 +609,7 @@ INSTANTIATE_TEST_SUITE_P(Setup, SaveYes, ::testing::ValuesIn(SaveCases()), CaseN
 TEST_F(SetupTest, FailedSaveSaysWhyBelowTheQuestionAndLeavesTheFile) {
     install.writeProgramFile(OddRecord());
     program.Config = OddRecord();
+    program.RecordIn = RecordHome::ProgramFile;
     const std::string before = install.programBytes();
     // The replacement cannot be made where it must go.
     install.tree.dir("bin/TOVIK.EXE.new");

@@ -1,0 +1,70 @@
+#include "shell/config_save.h"
+
+#include "platform/file_access.h"
+#include "shell/program_file.h"
+#include "shell/user_record.h"
+
+namespace tovik {
+namespace {
+
+constexpr std::string_view MakeProgramFileWritable =
+    "Not saved. Make the program file writable, or run a copy without a record.";
+constexpr std::string_view MakeConfigHomeWritable =
+    "Not saved. Set XDG_CONFIG_HOME to a writable directory, or run a writable copy.";
+
+// One place tried: nothing when the record is stored, else the line that says why not.
+std::optional<std::string> saveInProgramFile(const Program& program, const ConfigRecord& record) {
+    if (const auto why = WhyProgramFileFixed(program)) {
+        return "Cannot save in " + program.ProgramPath + ": " + *why;
+    }
+    IoError error;
+    if (!WriteConfigRecord(program.ProgramPath, program.ImageSize, record, error)) {
+        return error.message();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> saveInUserFile(const Program& program, const ConfigRecord& record) {
+    if (program.UserRecordPath.empty()) {
+        return "Cannot save in a file of your own: " + program.UserRecordProblem;
+    }
+    IoError error;
+    if (!WriteUserRecord(program.UserRecordPath, record, error)) {
+        return error.message();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> WhyProgramFileFixed(const Program& program) {
+    if (program.PackagedProgram) {
+        return "it is the packaged program file";
+    }
+    return hostaccess::WhyNotReplaceable(program.ProgramPath);
+}
+
+std::vector<std::string> SaveConfiguration(const Program& program, const ConfigRecord& record) {
+    std::vector<std::string> lines;
+    if (program.RecordIn != RecordHome::UserFile) {
+        const auto failure = saveInProgramFile(program, record);
+        if (!failure) {
+            return lines;
+        }
+        lines.push_back(*failure);
+        // A record in the program file is read first: one saved elsewhere would be ignored.
+        if (program.RecordIn == RecordHome::ProgramFile) {
+            lines.emplace_back(MakeProgramFileWritable);
+            return lines;
+        }
+    }
+    const auto failure = saveInUserFile(program, record);
+    if (!failure) {
+        return {};
+    }
+    lines.push_back(*failure);
+    lines.emplace_back(MakeConfigHomeWritable);
+    return lines;
+}
+
+} // namespace tovik

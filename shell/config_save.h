@@ -1,0 +1,19 @@
+#pragma once
+
+#include "shell/program.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovik {
+
+// Why Setup may not write the record into the program file, or nothing when it may.
+std::optional<std::string> WhyProgramFileFixed(const Program& program);
+
+// Stores `record` where the next start-up reads it: where it was found, and a new record
+// in the program file when that may be written, otherwise in the per-user file. Nothing on
+// success; otherwise a line for each place tried, saying why it failed, then the way out.
+std::vector<std::string> SaveConfiguration(const Program& program, const ConfigRecord& record);
+
+} // namespace tovik
