@@ -7,16 +7,25 @@
 
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace {
 
-// The package's build: its installed program file is never written.
-#ifdef TOVIK_PACKAGED_PROGRAM
-constexpr bool PackagedProgram = true;
+// The package's build knows where the package puts the program file, never to write it.
+#ifdef TOVIK_PACKAGED_PATH
+constexpr std::string_view PackagedPath = TOVIK_PACKAGED_PATH;
 #else
-constexpr bool PackagedProgram = false;
+constexpr std::string_view PackagedPath;
 #endif
+
+// As start-up names the running program file, so that the two compare.
+std::string canonical(std::string_view path) {
+    std::error_code ec;
+    const auto resolved = std::filesystem::canonical(path, ec);
+    return ec ? std::string(path) : resolved.string();
+}
 
 constexpr std::string_view Version = "TOVIK 1.01\n";
 constexpr std::string_view Usage =
@@ -71,7 +80,9 @@ int main(int argc, char** argv) {
     tovik::Console console(*opened.terminal);
     tovik::Program program(console, tovik::DosView(std::move(*drives.table)),
                            tovik::ExePath().string());
-    program.PackagedProgram = PackagedProgram;
+    if (!PackagedPath.empty()) {
+        program.PackagedPath = canonical(PackagedPath);
+    }
     if (const auto dir = tovik::hostaccess::UserConfigDir(program.UserRecordProblem)) {
         program.UserRecordPath = *dir + "/" + std::string(tovik::UserRecordName);
     }

@@ -38,7 +38,7 @@ std::optional<std::string> saveInUserFile(const Program& program, const ConfigRe
 } // namespace
 
 std::optional<std::string> WhyProgramFileFixed(const Program& program) {
-    if (program.PackagedProgram) {
+    if (!program.PackagedPath.empty() && program.ProgramPath == program.PackagedPath) {
         return "it is the packaged program file";
     }
     return hostaccess::WhyNotReplaceable(program.ProgramPath);

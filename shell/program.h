@@ -31,8 +31,9 @@ struct Program {
     ConfigRecord Config = ConfigRecord::New();
     RecordHome RecordIn = RecordHome::None;
 
-    // The package's program file, which Setup never changes.
-    bool PackagedProgram = false;
+    // Where the package installs the program file, which Setup never changes; empty for
+    // a build that is not the package's. Copies elsewhere keep their record as usual.
+    std::string PackagedPath;
     // The per-user record file, used when the program file cannot hold the record; empty,
     // with the reason, when none can be named.
     std::string UserRecordPath;

@@ -606,6 +606,19 @@ TEST_P(SaveYes, RecordFollowsTheImageAndStartUpReadsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Setup, SaveYes, ::testing::ValuesIn(SaveCases()), CaseName<SaveCase>);
 
+TEST_F(SetupTest, SchemesPastTheRecordsSixteenBitsAreNeverOffered) {
+    // More records than the record's field can number; the file is sparse.
+    const fs::path schemes = install.onC("RENEGADE/DATA/SCHEME.DAT");
+    fs::resize_file(schemes, 231u * 32770u);
+    program.Config = Installation::Configured(2, 1);
+
+    EXPECT_EQ(setup({Ext(scan::ShiftTab), Ch('-'), Enter, Ch('Y')}), TestConsole::Returned);
+    EXPECT_EQ(t.row(10), "RG ^# color scheme: 67"); // its name is empty
+    const std::string bytes = install.programBytes();
+    ASSERT_EQ(bytes.size(), Installation::ImageSize + ConfigRecordSize);
+    EXPECT_EQ(ConfigRecord::FromBytes(bytes.substr(Installation::ImageSize)).SchemeNumber, 32767);
+}
+
 TEST_F(SetupTest, FailedSaveSaysWhyBelowTheQuestionAndLeavesTheFile) {
     install.writeProgramFile(OddRecord());
     program.Config = OddRecord();
