@@ -37,13 +37,13 @@ std::optional<std::string> WhyNotReplaceable(const std::string& path) {
     if (!S_ISREG(st.st_mode)) {
         return "it is not a regular file";
     }
+    if ((st.st_mode & S_IWUSR) == 0) {
+        return "it is read-only";
+    }
     const uid_t self = ::geteuid();
     if (self != 0 && self != st.st_uid) {
         // A new file would be ours: the owner would lose the copy.
         return "it belongs to another user";
-    }
-    if ((st.st_mode & S_IWUSR) == 0) {
-        return "it is read-only";
     }
     const std::string dir = parentOf(path);
     if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
