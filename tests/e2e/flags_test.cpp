@@ -38,6 +38,14 @@ TEST(Flags, HelpNamesTheDrivesVariableAndTheManualPage) {
     EXPECT_NE(result.out.find("tovik(1)"), std::string::npos);
 }
 
+TEST(Flags, HelpSaysWhereTheConfigurationIsKeptAndHowToStartOver) {
+    const ProcessResult result = runProcess(tovikBinary(), {"--help"}, {});
+    for (const char* text : {"end of the program file", "~/.config/tovik/config",
+                             "$XDG_CONFIG_HOME/tovik/config", "To start over"}) {
+        EXPECT_NE(result.out.find(text), std::string::npos) << text;
+    }
+}
+
 TEST(Flags, BadDrivesVariableEndsWithStatusTwo) {
     const ProcessResult result = runProcess(tovikBinary(), {}, {"TOVIK_DRIVES=C=/nonexistent"});
     EXPECT_EQ(result.status, 2);
