@@ -388,7 +388,8 @@ void SetupScreen::askToSave() {
 void SetupScreen::reportSaveFailure(const std::vector<std::string>& lines) {
     int rows = 0;
     for (const std::string& line : lines) {
-        rows += std::max<int>(1, static_cast<int>((line.size() + 79) / 80));
+        // A line of a whole row's length ends on the row after it.
+        rows += static_cast<int>(line.size() / 80) + 1;
     }
     if (rows <= BottomMessageRows) {
         // The prompt has ended its line already.

@@ -140,7 +140,8 @@ TEST(InstalledE2e, SaveWithNowhereToGoSaysWhereItTriedAndTheWayOut) {
     EXPECT_TRUE(session.waitForText(
         "Not saved. Set XDG_CONFIG_HOME to a writable directory, or run a writable copy."));
     EXPECT_TRUE(session.waitForTextAt(23, 1, "Press the <ANY> key if you can find it ..."));
-    EXPECT_TRUE(session.screen().contains("TOVIK")) << "the title did not scroll away";
+    EXPECT_TRUE(session.waitForTextAt(1, 14, "TOVIK version 1.01")) << "nothing scrolled";
+    EXPECT_TRUE(session.waitForTextAt(22, 23, "Save this configuration info? Yes"));
     // A key starts again from the welcome; Alt-X leaves.
     session.sendKey("Space");
     ASSERT_TRUE(session.waitForTextAt(
