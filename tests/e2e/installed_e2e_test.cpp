@@ -5,6 +5,7 @@
 #include "support/temp_tree.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -121,6 +122,26 @@ TEST(InstalledE2e, OrdinaryUserKeepsTheRecordInTheirOwnFile) {
     EXPECT_FALSE(again.screen().contains("Welcome"));
     again.sendKey("q");
     EXPECT_EQ(again.waitForExit(), 0);
+}
+
+TEST(InstalledE2e, DamagedRecordOfTheUserIsNamed) {
+    TOVIK_NEEDS_ROOT();
+    Scratch s;
+    const fs::path binary = InstallInto(s.tree.root() / "prefix");
+    InstallDemo(s.board);
+    const fs::path record = s.home / ".config/tovik/config";
+    fs::create_directories(record.parent_path());
+    std::ofstream(record, std::ios::binary) << DemoRecord().ToBytes().substr(1);
+    GiveTo(s.board, Nobody);
+    GiveTo(s.home, Nobody);
+
+    TmuxSession session;
+    ASSERT_TRUE(session.start(AsNobody(binary, s.board, s.home)));
+    // The message runs on into the next row.
+    ASSERT_TRUE(session.waitForTextAt(4, 1, record.string() + " CONTAINS INVALID CONFIG"));
+    EXPECT_TRUE(session.waitForText("Get original!"));
+    session.sendKey("Space");
+    EXPECT_EQ(session.waitForExit(), 1);
 }
 
 TEST(InstalledE2e, SaveWithNowhereToGoSaysWhereItTriedAndTheWayOut) {
