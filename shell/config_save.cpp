@@ -26,7 +26,9 @@ std::optional<std::string> saveInProgramFile(const Program& program, const Confi
 
 std::optional<std::string> saveInUserFile(const Program& program, const ConfigRecord& record) {
     if (program.UserRecordPath.empty()) {
-        return "Cannot save in a file of your own: " + program.UserRecordProblem;
+        const std::string& why = program.UserRecordProblem;
+        return "Cannot save in a file of your own: " +
+               (why.empty() ? std::string("no directory for it is known") : why);
     }
     IoError error;
     if (!WriteUserRecord(program.UserRecordPath, record, error)) {
