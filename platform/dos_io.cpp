@@ -55,6 +55,20 @@ bool DeleteDosFile(const DosView& dos, std::string_view path, IoError& error) {
     return result.ok();
 }
 
+FileStamp DosFileStamp(const DosView& dos, std::string_view dosName) {
+    const auto host = dos.HostPath(dosName);
+    return host ? hostfs::Stamp(host->string()) : FileStamp{};
+}
+
+bool RegularOrAbsent(const DosView& dos, std::string_view dosName, IoError& error) {
+    const auto host = dos.HostPath(dosName);
+    if (host && hostfs::IsOddFile(host->string())) {
+        error = IoError{"use", host->string(), EINVAL, "not a regular file"};
+        return false;
+    }
+    return true;
+}
+
 bool SyncDosDirectoryOf(const DosView& dos, std::string_view path, IoError& error) {
     const auto host = dos.HostPath(path);
     if (!host) {

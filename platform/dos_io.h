@@ -32,6 +32,13 @@ bool RenameDosFile(const DosView& dos, std::string_view from, std::string_view t
 // Deletes a file by its DOS name.
 bool DeleteDosFile(const DosView& dos, std::string_view path, IoError& error);
 
+// The stamp of a file by its DOS name; an absent or unplaceable file has an empty one.
+FileStamp DosFileStamp(const DosView& dos, std::string_view dosName);
+
+// False, with a "not a regular file" error naming it, when a FIFO, device, socket or
+// directory has the name: the program neither opens, replaces nor deletes such a thing.
+bool RegularOrAbsent(const DosView& dos, std::string_view dosName, IoError& error);
+
 // Makes the renames and deletions in the directory of a DOS path durable.
 bool SyncDosDirectoryOf(const DosView& dos, std::string_view path, IoError& error);
 

@@ -23,6 +23,8 @@ int openFlags(HostFile::Mode mode) {
         return O_WRONLY | O_CREAT | O_TRUNC;
     case HostFile::Mode::CreateNew:
         return O_WRONLY | O_CREAT | O_EXCL;
+    case HostFile::Mode::CreateOwn:
+        return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
     case HostFile::Mode::Append:
         return O_WRONLY | O_CREAT | O_APPEND;
     }
@@ -34,6 +36,8 @@ faults::Operation openOperation(HostFile::Mode mode) {
                ? faults::Operation::Open
                : faults::Operation::Create;
 }
+
+constexpr const char* NotRegular = "not a regular file";
 
 // A test may have armed a fault for this operation: it fails as the system would.
 bool injected(faults::Operation operation, std::string_view path) {
@@ -55,7 +59,7 @@ std::string parentOf(const std::string& path) {
 } // namespace
 
 std::string IoError::reason() const {
-    return std::strerror(code);
+    return why.empty() ? std::string(std::strerror(code)) : why;
 }
 
 std::string IoError::message() const {
@@ -64,13 +68,36 @@ std::string IoError::message() const {
 
 std::optional<HostFile> HostFile::open(const std::string& path, Mode mode, IoError& error,
                                        unsigned permissions) {
-    const int fd = injected(openOperation(mode), path)
-                       ? -1
-                       : ::open(path.c_str(), openFlags(mode) | O_CLOEXEC, permissions);
-    if (fd < 0) {
-        error = IoError{mode == Mode::Read ? "open" : "open for writing", path, errno};
+    const char* const operation = mode == Mode::Read ? "open" : "open for writing";
+    // Truncating or writing must not even start on something that is not a plain file.
+    struct stat before {};
+    if (mode != Mode::Read && mode != Mode::CreateOwn && ::stat(path.c_str(), &before) == 0 &&
+        !S_ISREG(before.st_mode)) {
+        error = IoError{operation, path, EINVAL, NotRegular};
         return std::nullopt;
     }
+    // O_NONBLOCK: opening a FIFO must not wait for a writer or a reader.
+    const int fd =
+        injected(openOperation(mode), path)
+            ? -1
+            : ::open(path.c_str(), openFlags(mode) | O_CLOEXEC | O_NONBLOCK, permissions);
+    if (fd < 0) {
+        error = IoError{operation, path, errno};
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = IoError{operation, path, errno};
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = IoError{operation, path, EINVAL, NotRegular};
+        ::close(fd);
+        return std::nullopt;
+    }
+    // Regular files never block; the flag goes so that nothing later depends on it.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return HostFile(fd, path);
 }
 
@@ -270,6 +297,21 @@ std::optional<std::uint64_t> FileSize(const std::string& path, IoError& error) {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(st.st_size);
+}
+
+FileStamp Stamp(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return {};
+    }
+    return FileStamp{true, static_cast<std::uint64_t>(st.st_size),
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                     static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool IsOddFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 bool Exists(const std::string& path) {

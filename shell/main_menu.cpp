@@ -7,6 +7,7 @@
 #include "platform/dos_name.h"
 #include "shell/setup.h"
 #include "store/alphabetize.h"
+#include "store/list_guard.h"
 #include "store/printable_list.h"
 
 #include <algorithm>
@@ -33,6 +34,20 @@ template <void (*Command)(Program&)> AfterCommand BackToMenu(Program& program) {
     return AfterCommand::Menu;
 }
 
+// A command that changes the list: no other copy changes it meanwhile, and it starts from
+// the list as it is on disk now.
+template <void (*Command)(Program&)> AfterCommand Changing(Program& program) {
+    ActionList& list = program.List;
+    const auto lock = TakeListLock(program.console, program.dos, list, OnGivingUp::Return);
+    if (!lock) {
+        return AfterCommand::Menu;
+    }
+    ReloadIfChanged(program.console, program.dos, list);
+    Command(program);
+    NoteListLoaded(program.dos, list);
+    return AfterCommand::Menu;
+}
+
 void Alphabetize(Program& program) {
     AlphabetizeCommand(program.console, program.dos, program.List, program.Prompts);
 }
@@ -56,11 +71,11 @@ struct MenuCommand {
 // Commands by key, in the box's order.
 constexpr std::array<MenuCommand, 8> Commands = {{
     {'M', BackToMenu<MakeList>},
-    {'A', BackToMenu<Alphabetize>},
+    {'A', Changing<Alphabetize>},
     {'L', BackToMenu<ViewCommand>},
-    {'C', BackToMenu<CreateCommand>},
-    {'E', BackToMenu<EditCommand>},
-    {'D', BackToMenu<DeleteCommand>},
+    {'C', Changing<CreateCommand>},
+    {'E', Changing<EditCommand>},
+    {'D', Changing<DeleteCommand>},
     {'S', RunSetup},
     {'Q', Quit},
 }};

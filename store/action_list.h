@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/host_file.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -50,6 +52,7 @@ struct ActionList {
     ActionTable Table;
     ActionEntry Entry;
     ActionLines Scratch; // carries the other records through a rewrite
+    FileStamp Loaded;    // ACTIONS.LST as the table was loaded from it or last written
 };
 
 inline constexpr std::size_t MaxNameLength = 15;
