@@ -47,6 +47,16 @@ bool RenameDosFile(const DosView& dos, std::string_view from, std::string_view t
     return result.ok();
 }
 
+std::optional<std::string> HostPathOf(const DosView& dos, std::string_view dosName,
+                                      IoError& error) {
+    const auto host = dos.HostPath(dosName);
+    if (!host) {
+        error = IoError{"find", std::string(dosName), ENOENT};
+        return std::nullopt;
+    }
+    return host->string();
+}
+
 bool DeleteDosFile(const DosView& dos, std::string_view path, IoError& error) {
     const FileOpResult result = dos.Delete(path);
     if (!result.ok()) {

@@ -5,7 +5,7 @@
 namespace tovik::faults {
 
 // The file operations a test can make fail or crash at.
-enum class Operation { Create, Open, Write, Flush, Close, Rename, Delete, Truncate };
+enum class Operation { Create, Open, Write, Flush, Close, Rename, Delete, Truncate, Link };
 
 // Asked by the file layer right before each operation: 0 to go on, or the errno the
 // operation is to fail with. The program links a version that always says 0; test builds

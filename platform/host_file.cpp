@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -267,6 +268,28 @@ bool Rename(const std::string& from, const std::string& to, IoError& error) {
     return true;
 }
 
+bool Link(const std::string& from, const std::string& to, IoError& error) {
+    if (injected(faults::Operation::Link, from) || ::link(from.c_str(), to.c_str()) != 0) {
+        error = IoError{"link", from + " to " + to, errno};
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> LinkTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        return std::nullopt;
+    }
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return std::nullopt;
+    }
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
 bool Remove(const std::string& path, IoError& error) {
     if (injected(faults::Operation::Delete, path) || ::unlink(path.c_str()) != 0) {
         error = IoError{"delete", path, errno};
@@ -312,6 +335,11 @@ FileStamp Stamp(const std::string& path) {
 bool IsOddFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+bool NameInUse(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 bool Exists(const std::string& path) {

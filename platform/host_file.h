@@ -87,12 +87,19 @@ FileStamp Stamp(const std::string& path);
 // counts as what it points to.
 bool IsOddFile(const std::string& path);
 
+// Replaces `to`, if there is one, in one step.
 bool Rename(const std::string& from, const std::string& to, IoError& error);
+// A second name for the file `from` (not following a link); `to` must not exist.
+bool Link(const std::string& from, const std::string& to, IoError& error);
+// The file a symbolic link leads to, fully resolved; none when `path` is not a link.
+std::optional<std::string> LinkTarget(const std::string& path);
 bool Remove(const std::string& path, IoError& error);
 // Makes renames and removals in the directory of `path` durable.
 bool SyncDirectoryOf(const std::string& path, IoError& error);
 std::optional<std::uint64_t> FileSize(const std::string& path, IoError& error);
 bool Exists(const std::string& path);
+// Anything has the name, a dangling link too.
+bool NameInUse(const std::string& path);
 
 } // namespace hostfs
 

@@ -70,7 +70,7 @@ struct MenuCommand {
 
 // Commands by key, in the box's order.
 constexpr std::array<MenuCommand, 8> Commands = {{
-    {'M', BackToMenu<MakeList>},
+    {'M', Changing<MakeList>},
     {'A', Changing<Alphabetize>},
     {'L', BackToMenu<ViewCommand>},
     {'C', Changing<CreateCommand>},

@@ -1,5 +1,7 @@
 #include "store/printable_list.h"
 
+#include "console/fatal_error.h"
+#include "platform/dos_io.h"
 #include "store/list_io.h"
 
 namespace tovik {
@@ -51,11 +53,28 @@ std::string PrintableList(const ActionTable& table, int renegadeVersion) {
 
 void MakeActionList(Console& console, const DosView& dos, const ActionTable& table,
                     std::string_view miscDir, int renegadeVersion) {
-    ListWriter writer(console, dos, std::string(miscDir) + "ACTIONS.ASC");
-    for (const auto& line : PrintableListLines(table, renegadeVersion)) {
-        writer.writeLine(line);
+    // Written aside and renamed into place: callers see the old list whole until the new one
+    // is complete, and a full disk leaves the old one as it was.
+    const std::string asc = std::string(miscDir) + "ACTIONS.ASC";
+    const std::string aside = std::string(miscDir) + "ACTIONS.$$$";
+    IoError error;
+    if (!RegularOrAbsent(dos, asc, error)) {
+        FatalError(console, error);
     }
-    writer.finish();
+    {
+        ListWriter writer(console, dos, aside);
+        for (const auto& line : PrintableListLines(table, renegadeVersion)) {
+            writer.writeLine(line);
+        }
+        writer.finish();
+    }
+    const auto from = HostPathOf(dos, aside, error);
+    const auto to = from ? HostPathOf(dos, asc, error) : std::nullopt;
+    if (!to || !hostfs::Rename(*from, *to, error) || !hostfs::SyncDirectoryOf(*to, error)) {
+        IoError ignored;
+        DeleteDosFile(dos, aside, ignored);
+        FatalError(console, error);
+    }
 }
 
 } // namespace tovik

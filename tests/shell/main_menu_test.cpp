@@ -83,6 +83,7 @@ TEST(MainMenu, MakeWritesThePrintableListAndShowsTheMenuAgain) {
     t.keys({Ch('m')});
     Program program(t.console(), install.view(), install.programFile().string());
     program.Dirs.MiscDir = "C:\\RENEGADE\\MISC\\";
+    NoteListLoaded(program.dos, program.List); // as start-up leaves it
     EXPECT_EQ(t.run([&] { MainMenu(program); }), SessionEnded::ScriptRanOut);
     EXPECT_TRUE(std::filesystem::exists(install.onC("RENEGADE/MISC/ACTIONS.ASC")));
     EXPECT_EQ(t.screen(), menuScreen());

@@ -72,6 +72,8 @@ const char* OperationName(faults::Operation operation) {
         return "delete";
     case faults::Operation::Truncate:
         return "truncate";
+    case faults::Operation::Link:
+        return "link";
     }
     return "?";
 }
