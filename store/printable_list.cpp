@@ -2,7 +2,6 @@
 
 #include "console/fatal_error.h"
 #include "platform/dos_io.h"
-#include "store/list_io.h"
 
 namespace tovik {
 namespace {
@@ -58,21 +57,27 @@ void MakeActionList(Console& console, const DosView& dos, const ActionTable& tab
     const std::string asc = std::string(miscDir) + "ACTIONS.ASC";
     const std::string aside = std::string(miscDir) + "ACTIONS.$$$";
     IoError error;
-    if (!RegularOrAbsent(dos, asc, error)) {
+    if (!RegularOrAbsent(dos, asc, error) || !RegularOrAbsent(dos, aside, error)) {
         FatalError(console, error);
-    }
-    {
-        ListWriter writer(console, dos, aside);
-        for (const auto& line : PrintableListLines(table, renegadeVersion)) {
-            writer.writeLine(line);
-        }
-        writer.finish();
     }
     const auto from = HostPathOf(dos, aside, error);
     const auto to = from ? HostPathOf(dos, asc, error) : std::nullopt;
-    if (!to || !hostfs::Rename(*from, *to, error) || !hostfs::SyncDirectoryOf(*to, error)) {
-        IoError ignored;
-        DeleteDosFile(dos, aside, ignored);
+    if (!to) {
+        FatalError(console, error);
+    }
+    IoError ignored;
+    if (hostfs::NameInUse(*from)) {
+        hostfs::Remove(*from, ignored);
+    }
+    auto file = HostFile::open(*from, HostFile::Mode::CreateOwn, error);
+    if (!file) {
+        FatalError(console, error);
+    }
+    if (!file->write(PrintableList(table, renegadeVersion), error) || !file->flush(error) ||
+        !file->close(error) || !hostfs::Rename(*from, *to, error) ||
+        !hostfs::SyncDirectoryOf(*to, error)) {
+        file->close(ignored);
+        hostfs::Remove(*from, ignored);
         FatalError(console, error);
     }
 }
