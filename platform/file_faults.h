@@ -13,4 +13,8 @@ enum class Operation { Create, Open, Write, Flush, Close, Rename, Delete, Trunca
 // there as a crash would.
 int Check(Operation operation, std::string_view path);
 
+// What Check may also say of a flush: report success without making anything durable, as
+// a program that left the flush out would. Only tests say it.
+inline constexpr int Skip = -1;
+
 } // namespace tovik::faults

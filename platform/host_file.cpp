@@ -42,11 +42,22 @@ constexpr const char* NotRegular = "not a regular file";
 
 // A test may have armed a fault for this operation: it fails as the system would.
 bool injected(faults::Operation operation, std::string_view path) {
-    if (const int error = faults::Check(operation, path)) {
+    if (const int error = faults::Check(operation, path); error > 0) {
         errno = error;
         return true;
     }
     return false;
+}
+
+// A flush a test may fail, or have left out.
+enum class FlushVerdict { Go, Fail, Skip };
+FlushVerdict askFlush(std::string_view path) {
+    const int error = faults::Check(faults::Operation::Flush, path);
+    if (error == faults::Skip) {
+        return FlushVerdict::Skip;
+    }
+    errno = error;
+    return error != 0 ? FlushVerdict::Fail : FlushVerdict::Go;
 }
 
 std::string parentOf(const std::string& path) {
@@ -212,7 +223,16 @@ bool HostFile::truncate(std::uint64_t length, IoError& error) {
 }
 
 bool HostFile::flush(IoError& error) {
-    if (injected(faults::Operation::Flush, path_) || ::fsync(fd_) != 0) {
+    switch (askFlush(path_)) {
+    case FlushVerdict::Skip:
+        return true;
+    case FlushVerdict::Fail:
+        error = fail("flush");
+        return false;
+    case FlushVerdict::Go:
+        break;
+    }
+    if (::fsync(fd_) != 0) {
         error = fail("flush");
         return false;
     }
@@ -305,7 +325,9 @@ bool SyncDirectoryOf(const std::string& path, IoError& error) {
         error = IoError{"open the directory", dir, errno};
         return false;
     }
-    const bool ok = !injected(faults::Operation::Flush, dir) && ::fsync(fd) == 0;
+    const FlushVerdict verdict = askFlush(dir);
+    const bool ok =
+        verdict == FlushVerdict::Skip || (verdict == FlushVerdict::Go && ::fsync(fd) == 0);
     if (!ok) {
         error = IoError{"flush the directory", dir, errno};
     }
