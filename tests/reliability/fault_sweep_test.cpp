@@ -63,11 +63,7 @@ protected:
                   << " faulty runs\n";
     }
 
-    void install(Installation& fresh) const {
-        const SweepCase& c = GetParam();
-        fresh.writeProgramFile(Installation::Configured());
-        fresh.tree.file("c/RENEGADE/MISC/ACTIONS.LST", c.list);
-    }
+    void install(Installation& fresh) const { testing::InstallCase(fresh, GetParam()); }
 
     std::string savedProgram() const {
         return testing::ProgramFileBytes(Installation::ImageSize,

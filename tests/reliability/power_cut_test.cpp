@@ -6,6 +6,7 @@
 #include "session_child.h"
 #include "sweep_cases.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <map>
@@ -51,8 +52,8 @@ protected:
             flushes += f.flushes;
         }
         std::cout << "Power-cut sweep:\n"
-                  << out.str() << "  total: " << points << " cut points, " << flushes
-                  << " flushes, each left out in turn and caught\n";
+                  << out.str() << "  total: " << points << " cut points and " << flushes
+                  << " flushes left out in turn, over both forms of the rewrite\n";
     }
 
     std::vector<std::string> durableDirs(const Installation& fresh) const {
@@ -64,13 +65,13 @@ protected:
                                          Installation::Configured(2, scheme));
     }
 
-    // The fault-free session, for the number of operations, its flushes and its ASC.
-    SessionReport baseline(std::optional<std::string>& asc) const {
+    // The session without a cut, for the number of operations, its flushes and its ASC.
+    SessionReport baseline(std::optional<std::string>& asc, int linkError) const {
         Installation fresh;
-        fresh.writeProgramFile(Installation::Configured());
-        fresh.tree.file("c/RENEGADE/MISC/ACTIONS.LST", GetParam().list);
-        const ChildEnd end =
-            RunInChild([&] { return testing::RunSession(fresh, GetParam().keys); });
+        testing::InstallCase(fresh, GetParam());
+        const ChildEnd end = RunInChild([&] {
+            return testing::RunSession(fresh, GetParam().keys, Fault{.linkError = linkError});
+        });
         EXPECT_TRUE(end.reported) << end.describe();
         asc = Snapshot(fresh).asc;
         return end.report;
@@ -78,14 +79,16 @@ protected:
 
     // The session with the power cut right before operation `at` (past the last one: once
     // the session is done), and `skipFlush` left out; then what the next start finds.
-    ::testing::AssertionResult cutOnce(int at, int operations, int skipFlush,
+    ::testing::AssertionResult cutOnce(int at, int operations, int skipFlush, int linkError,
                                        const std::optional<std::string>& newAsc) const {
         const SweepCase& c = GetParam();
         Installation fresh;
-        fresh.writeProgramFile(Installation::Configured());
-        fresh.tree.file("c/RENEGADE/MISC/ACTIONS.LST", c.list);
-        const Fault fault{
-            .at = at, .powerCut = true, .durableDirs = durableDirs(fresh), .skipFlush = skipFlush};
+        testing::InstallCase(fresh, c);
+        const Fault fault{.at = at,
+                          .powerCut = true,
+                          .durableDirs = durableDirs(fresh),
+                          .skipFlush = skipFlush,
+                          .linkError = linkError};
         const ChildEnd end = RunInChild([&] {
             TestConsole t;
             t.keys(c.keys);
@@ -133,34 +136,47 @@ protected:
     }
 };
 
+// The rewrite by hard link, and the renames of a file system without hard links.
+constexpr struct {
+    const char* name;
+    int linkError;
+} Forms[] = {{"by hard link", 0}, {"by renames", EPERM}};
+
 TEST_P(PowerCut, EveryCutLeavesAWholeListAndKeepsWhatWasDone) {
-    std::optional<std::string> asc;
-    const SessionReport b = baseline(asc);
-    ASSERT_GT(b.operations, 0);
-    int failures = 0;
-    for (int at = 1; at <= b.operations + 1 && failures < 5; ++at) {
-        if (auto ok = cutOnce(at, b.operations, 0, asc); !ok) {
-            ADD_FAILURE() << "cut before operation " << at << " of " << b.operations << ": "
-                          << ok.message();
-            ++failures;
+    for (const auto& form : Forms) {
+        std::optional<std::string> asc;
+        const SessionReport b = baseline(asc, form.linkError);
+        ASSERT_GT(b.operations, 0);
+        int failures = 0;
+        for (int at = 1; at <= b.operations + 1 && failures < 5; ++at) {
+            if (auto ok = cutOnce(at, b.operations, 0, form.linkError, asc); !ok) {
+                ADD_FAILURE() << form.name << ", cut before operation " << at << " of "
+                              << b.operations << ": " << ok.message();
+                ++failures;
+            }
         }
+        figures()[GetParam().what].points += b.operations + 1;
     }
-    figures()[GetParam().what].points = b.operations + 1;
 }
 
 TEST_P(PowerCut, LeavingOutAnyOneFlushIsCaught) {
-    std::optional<std::string> asc;
-    const SessionReport b = baseline(asc);
-    ASSERT_GT(b.operations, 0);
-    for (std::size_t k = 1; k <= b.flushed.size(); ++k) {
-        bool caught = false;
-        for (int at = 1; at <= b.operations + 1 && !caught; ++at) {
-            caught = !cutOnce(at, b.operations, static_cast<int>(k), asc);
-        }
-        EXPECT_TRUE(caught) << "flush " << k << " of " << b.flushed.size() << " ("
-                            << b.flushed[k - 1] << ") left out, and no cut noticed";
+    if (!GetParam().everyFlushMatters) {
+        GTEST_SKIP() << "a cut that undoes it leaves what the next start recovers again";
     }
-    figures()[GetParam().what].flushes = static_cast<int>(b.flushed.size());
+    for (const auto& form : Forms) {
+        std::optional<std::string> asc;
+        const SessionReport b = baseline(asc, form.linkError);
+        ASSERT_GT(b.operations, 0);
+        for (std::size_t k = 1; k <= b.flushed.size(); ++k) {
+            bool caught = false;
+            for (int at = 1; at <= b.operations + 1 && !caught; ++at) {
+                caught = !cutOnce(at, b.operations, static_cast<int>(k), form.linkError, asc);
+            }
+            EXPECT_TRUE(caught) << form.name << ": flush " << k << " of " << b.flushed.size()
+                                << " (" << b.flushed[k - 1] << ") left out, and no cut noticed";
+        }
+        figures()[GetParam().what].flushes += static_cast<int>(b.flushed.size());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, PowerCut, ::testing::ValuesIn(SweepCases),

@@ -28,7 +28,26 @@ struct SweepCase {
     bool correctsAtStart;     // every start corrects the list, so only `changed` settles
     int savedScheme = 0;      // Setup: the scheme of the record it writes
     bool makesAsc = false;
+    // What an interrupted rewrite left: ACTIONS.TMP at the start, and no ACTIONS.LST then.
+    std::string tmpAtStart{};
+    bool noListAtStart = false;
+    // Some flushes only hasten what the next start would do anyway: a cut that undoes the
+    // recovery leaves the same leftovers, and the next start recovers them again.
+    bool everyFlushMatters = true;
 };
+
+// The files of the case, on a configured installation.
+inline void InstallCase(Installation& fresh, const SweepCase& c) {
+    fresh.writeProgramFile(Installation::Configured());
+    if (c.noListAtStart) {
+        fresh.tree.dir("c/RENEGADE/MISC");
+    } else {
+        fresh.tree.file("c/RENEGADE/MISC/ACTIONS.LST", c.list);
+    }
+    if (!c.tmpAtStart.empty()) {
+        fresh.tree.file("c/RENEGADE/MISC/ACTIONS.TMP", c.tmpAtStart);
+    }
+}
 inline void PrintTo(const SweepCase& c, std::ostream* os) {
     *os << c.what;
 }
@@ -46,6 +65,12 @@ inline const SweepCase SweepCases[] = {
     // Tab to the scheme field, the next scheme, Enter, Yes.
     {"setup save", StartList, Script({"S", "\t\t", "+", "\r", "y"}), StartList, false, 2},
     {"make ACTIONS ASC", StartList, Script({"M"}), StartList, false, 0, true},
+    // A rewrite cut off before the new list took the name: the new one may be partial.
+    {"recovery of the original", StartList, Script({" "}), StartList, false, 0, false,
+     WithoutLastLineEnd.substr(0, 9), false, false},
+    // Cut off between the renames: ACTIONS.TMP is the whole new list.
+    {"recovery of the update", EditedList, Script({" "}), EditedList, false, 0, false, EditedList,
+     true, false},
 };
 
 } // namespace tovik::testing

@@ -124,6 +124,9 @@ int Check(Operation operation, std::string_view path) {
     if (here && s.armed.crash) {
         ::_exit(testing::CrashStatus);
     }
+    if (operation == Operation::Link && s.armed.linkError != 0 && !here) {
+        return s.armed.linkError;
+    }
     if (operation == Operation::Delete) {
         noteRemoval(std::string(path));
     }

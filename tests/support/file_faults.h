@@ -19,6 +19,8 @@ struct Fault {
     // The n-th flush (of a file or a directory) counted from arming claims success and makes
     // nothing durable, as if the program had left it out; 0 skips none.
     int skipFlush = 0;
+    // Every hard link fails with this errno, as on a file system that has none; 0: none do.
+    int linkError = 0;
 };
 
 inline constexpr int CrashStatus = 86;
