@@ -47,7 +47,11 @@ protected:
         int points = 0, flushes = 0;
         std::ostringstream out;
         for (const auto& [what, f] : figures()) {
-            out << "  " << what << ": " << f.points << " cut points, " << f.flushes << " flushes\n";
+            out << "  " << what << ": " << f.points << " cut points";
+            if (f.flushes) {
+                out << ", " << f.flushes << " flushes left out";
+            }
+            out << "\n";
             points += f.points;
             flushes += f.flushes;
         }
@@ -159,10 +163,10 @@ TEST_P(PowerCut, EveryCutLeavesAWholeListAndKeepsWhatWasDone) {
     }
 }
 
-TEST_P(PowerCut, LeavingOutAnyOneFlushIsCaught) {
-    if (!GetParam().everyFlushMatters) {
-        GTEST_SKIP() << "a cut that undoes it leaves what the next start recovers again";
-    }
+// Only the changes whose every flush matters: see SweepCase::everyFlushMatters.
+class FlushLeftOut : public PowerCut {};
+
+TEST_P(FlushLeftOut, IsCaughtByACut) {
     for (const auto& form : Forms) {
         std::optional<std::string> asc;
         const SessionReport b = baseline(asc, form.linkError);
@@ -180,6 +184,18 @@ TEST_P(PowerCut, LeavingOutAnyOneFlushIsCaught) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, PowerCut, ::testing::ValuesIn(SweepCases),
+                         testing::CaseName<SweepCase>);
+
+std::vector<SweepCase> whereEveryFlushMatters() {
+    std::vector<SweepCase> cases;
+    for (const auto& c : SweepCases) {
+        if (c.everyFlushMatters) {
+            cases.push_back(c);
+        }
+    }
+    return cases;
+}
+INSTANTIATE_TEST_SUITE_P(Operations, FlushLeftOut, ::testing::ValuesIn(whereEveryFlushMatters()),
                          testing::CaseName<SweepCase>);
 
 } // namespace
