@@ -241,6 +241,23 @@ TEST_F(SharedListE2e, ADeviceAsTheListIsRefused) {
     EXPECT_EQ(a.waitForExit(std::chrono::seconds(5)), 1);
 }
 
+// Links planted where the program makes its own files never make it write elsewhere.
+TEST_F(SharedListE2e, PlantedLinksNeverRedirectASave) {
+    const fs::path victim = dir / "victim.txt";
+    std::ofstream(victim) << "precious";
+    ASSERT_TRUE(startAtMenu(a));
+    fs::create_symlink(victim, misc("ACTIONS.TMP"));
+    fs::create_symlink(victim, misc("ACTIONS.$$$"));
+    remove(a, "WAVE", false);
+    a.sendKey("m");
+    ASSERT_TRUE(a.waitForIdle());
+    EXPECT_EQ(ReadText(victim), "precious");
+    EXPECT_FALSE(holdsName(ReadText(misc("ACTIONS.LST")), "WAVE"));
+    EXPECT_FALSE(fs::is_symlink(misc("ACTIONS.ASC")));
+    EXPECT_TRUE(ReadText(misc("ACTIONS.ASC")).find("List of Actions") != std::string::npos);
+    EXPECT_FALSE(fs::exists(misc("ACTIONS.TMP")) || fs::is_symlink(misc("ACTIONS.TMP")));
+}
+
 // A list kept elsewhere and linked in: every change reaches the file the link leads to,
 // and the link stays a link.
 TEST_F(SharedListE2e, ALinkedListStaysALinkAndEveryChangeReachesItsFile) {
