@@ -28,12 +28,6 @@ AfterCommand Quit(Program& program) {
     ExitProgram(program.console, ExitStatus::Success);
 }
 
-// A command that comes back to the menu when it is done.
-template <void (*Command)(Program&)> AfterCommand BackToMenu(Program& program) {
-    Command(program);
-    return AfterCommand::Menu;
-}
-
 // A command that changes the list: no other copy changes it meanwhile, and it starts from
 // the list as it is on disk now.
 template <void (*Command)(Program&)> AfterCommand Changing(Program& program) {
@@ -45,6 +39,16 @@ template <void (*Command)(Program&)> AfterCommand Changing(Program& program) {
     ReloadIfChanged(program.console, program.dos, list);
     Command(program);
     NoteListLoaded(program.dos, list);
+    return AfterCommand::Menu;
+}
+
+// Viewing writes nothing and never waits for another copy; when no other copy is changing
+// the list, it starts from the list on disk, so that it finds what that copy left.
+AfterCommand Viewing(Program& program) {
+    if (const auto lock = TryListLock(program.dos, program.List)) {
+        ReloadIfChanged(program.console, program.dos, program.List);
+    }
+    ViewCommand(program);
     return AfterCommand::Menu;
 }
 
@@ -72,7 +76,7 @@ struct MenuCommand {
 constexpr std::array<MenuCommand, 8> Commands = {{
     {'M', Changing<MakeList>},
     {'A', Changing<Alphabetize>},
-    {'L', BackToMenu<ViewCommand>},
+    {'L', Viewing},
     {'C', Changing<CreateCommand>},
     {'E', Changing<EditCommand>},
     {'D', Changing<DeleteCommand>},

@@ -62,6 +62,24 @@ std::optional<ListChangeLock> TakeListLock(Console& console, const DosView& dos,
     }
 }
 
+std::optional<ListChangeLock> TryListLock(const DosView& dos, const ActionList& list) {
+    const auto lst = dos.HostPath(list.Files.Lst);
+    if (!lst) {
+        return ListChangeLock{};
+    }
+    std::optional<DirectoryLock> lock;
+    IoError error;
+    switch (DirectoryLock::tryTake(lst->parent_path().string(), lock, error)) {
+    case DirectoryLock::Outcome::Taken:
+        return ListChangeLock{std::move(lock)};
+    case DirectoryLock::Outcome::Failed:
+        return ListChangeLock{};
+    case DirectoryLock::Outcome::Busy:
+        break;
+    }
+    return std::nullopt;
+}
+
 void NoteListLoaded(const DosView& dos, ActionList& list) {
     list.Loaded = DosFileStamp(dos, list.Files.Lst);
 }

@@ -22,6 +22,9 @@ struct ListChangeLock {
 std::optional<ListChangeLock> TakeListLock(Console& console, const DosView& dos,
                                            const ActionList& list, OnGivingUp onGivingUp);
 
+// The same lock if it is free now, without a word; none while another copy holds it.
+std::optional<ListChangeLock> TryListLock(const DosView& dos, const ActionList& list);
+
 // Notes ACTIONS.LST as the table now stands for it.
 void NoteListLoaded(const DosView& dos, ActionList& list);
 

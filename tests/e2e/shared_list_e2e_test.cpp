@@ -138,6 +138,22 @@ TEST_F(SharedListE2e, ACopyStartedEarlierKeepsWhatTheOtherCreated) {
     EXPECT_FALSE(holdsName(ReadText(misc("ACTIONS.LST")), "ZZA"));
 }
 
+// A copy viewing an action the other deleted finds it gone, instead of an error in the
+// list that ends it.
+TEST_F(SharedListE2e, ViewingStartsFromWhatTheOtherCopyLeft) {
+    ASSERT_TRUE(startAtMenu(b));
+    ASSERT_TRUE(startAtMenu(a));
+    remove(a, "WAVE", false);
+    b.sendKey("l");
+    ASSERT_TRUE(b.waitForText("ACTIONS.LST was changed by another program"));
+    b.sendKey("Space");
+    ASSERT_TRUE(b.waitForText("VIEW: [···"));
+    b.typeText("WAVE");
+    b.sendKey("Enter");
+    ASSERT_TRUE(b.waitForText("No such action found!"));
+    EXPECT_TRUE(b.running());
+}
+
 // While one copy is in a change, another says so and waits; it goes on by itself once the
 // first is done, and Esc gives up without writing.
 TEST_F(SharedListE2e, ASecondCopyWaitsWhileTheFirstChanges) {
