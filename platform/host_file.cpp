@@ -81,18 +81,19 @@ std::string IoError::message() const {
 std::optional<HostFile> HostFile::open(const std::string& path, Mode mode, IoError& error,
                                        unsigned permissions) {
     const char* const operation = mode == Mode::Read ? "open" : "open for writing";
-    // Truncating or writing must not even start on something that is not a plain file.
+    // Something that is not a plain file is not even opened: opening a device can act, and
+    // truncating one would. (CreateOwn never opens what exists.)
     struct stat before {};
-    if (mode != Mode::Read && mode != Mode::CreateOwn && ::stat(path.c_str(), &before) == 0 &&
-        !S_ISREG(before.st_mode)) {
+    if (mode != Mode::CreateOwn && ::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
         error = IoError{operation, path, EINVAL, NotRegular};
         return std::nullopt;
     }
-    // O_NONBLOCK: opening a FIFO must not wait for a writer or a reader.
-    const int fd =
-        injected(openOperation(mode), path)
-            ? -1
-            : ::open(path.c_str(), openFlags(mode) | O_CLOEXEC | O_NONBLOCK, permissions);
+    // Should one have taken the name since: O_NONBLOCK, so that a FIFO does not wait for its
+    // other end, O_NOCTTY, so that a terminal does not become ours.
+    const int fd = injected(openOperation(mode), path)
+                       ? -1
+                       : ::open(path.c_str(), openFlags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                                permissions);
     if (fd < 0) {
         error = IoError{operation, path, errno};
         return std::nullopt;
