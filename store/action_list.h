@@ -3,6 +3,7 @@
 #include "platform/host_file.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,7 +53,9 @@ struct ActionList {
     ActionTable Table;
     ActionEntry Entry;
     ActionLines Scratch; // carries the other records through a rewrite
-    FileStamp Loaded;    // ACTIONS.LST as the table was loaded from it or last written
+    // ACTIONS.LST as the table was loaded from it or last written; none for a table that
+    // was never loaded from the file.
+    std::optional<FileStamp> Loaded;
 };
 
 inline constexpr std::size_t MaxNameLength = 15;

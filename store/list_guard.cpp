@@ -85,7 +85,7 @@ void NoteListLoaded(const DosView& dos, ActionList& list) {
 }
 
 bool ReloadIfChanged(Console& console, const DosView& dos, ActionList& list) {
-    if (DosFileStamp(dos, list.Files.Lst) == list.Loaded) {
+    if (!list.Loaded || DosFileStamp(dos, list.Files.Lst) == *list.Loaded) {
         return false;
     }
     TitleBanner(console);

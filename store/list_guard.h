@@ -30,7 +30,7 @@ void NoteListLoaded(const DosView& dos, ActionList& list);
 
 // Before a change: if ACTIONS.LST is no longer the file the table was loaded from (another
 // program changed it), says so and loads it again, so that nothing is written from a stale
-// table. True when it had to.
+// table. True when it had to. A table never loaded from the file is taken as it is.
 bool ReloadIfChanged(Console& console, const DosView& dos, ActionList& list);
 
 } // namespace tovik

@@ -205,6 +205,48 @@ TEST_F(SharedListE2e, AListEditedBehindTheProgramIsReadAgain) {
     ASSERT_TRUE(a.waitForText("Delete this action, permanently!? No"));
 }
 
+// The editor strikes while the operator is being asked: the change is not written from the
+// table read before, and what the editor added stays.
+TEST_F(SharedListE2e, AListEditedWhileTheOperatorIsAskedIsReadAgainFirst) {
+    ASSERT_TRUE(startAtMenu(a));
+    const auto appendByHand = [&](const std::string& name) {
+        std::ofstream(misc("ACTIONS.LST"), std::ios::binary | std::ios::app)
+            << record(name, "zing");
+    };
+    a.sendKey("d");
+    a.typeText("WAVE");
+    a.sendKey("Enter");
+    ASSERT_TRUE(a.waitForText("Delete this action, permanently!? No"));
+    appendByHand("ZING");
+    a.sendKey("y");
+    ASSERT_TRUE(a.waitForText("ACTIONS.LST was changed by another program"));
+    EXPECT_TRUE(holdsName(ReadText(misc("ACTIONS.LST")), "WAVE")) << "nothing was written";
+    a.sendKey("Space");
+    ASSERT_TRUE(a.waitForText("DELETE: [···"));
+    a.sendKey("Escape");
+    ASSERT_TRUE(a.waitForText("[Q]uit TOVIK"));
+
+    a.sendKey("a");
+    ASSERT_TRUE(a.waitForText("Save as sorted? No"));
+    appendByHand("ZONK");
+    const std::string before = ReadText(misc("ACTIONS.LST"));
+    a.sendKey("y");
+    ASSERT_TRUE(a.waitForText("ACTIONS.LST was changed by another program"));
+    a.sendKey("Space");
+    ASSERT_TRUE(a.waitForText("[Q]uit TOVIK"));
+    EXPECT_EQ(ReadText(misc("ACTIONS.LST")), before);
+
+    // Sorted now, from the list as it is: both additions are kept.
+    a.sendKey("a");
+    ASSERT_TRUE(a.waitForText("Save as sorted? No"));
+    a.sendKey("y");
+    ASSERT_TRUE(a.waitForText("Press the <ANY> key"));
+    const std::string sorted = ReadText(misc("ACTIONS.LST"));
+    EXPECT_TRUE(holdsName(sorted, "ZING"));
+    EXPECT_TRUE(holdsName(sorted, "ZONK"));
+    EXPECT_TRUE(holdsName(sorted, "WAVE"));
+}
+
 // Something other than a regular file under one of the names: one line naming it, an end
 // within the time limit, never a hang.
 struct OddFileCase {
