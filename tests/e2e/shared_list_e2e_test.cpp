@@ -247,6 +247,41 @@ TEST_F(SharedListE2e, AListEditedWhileTheOperatorIsAskedIsReadAgainFirst) {
     EXPECT_TRUE(holdsName(sorted, "WAVE"));
 }
 
+// Create keeps the typed action through such a reading, if its name is still free.
+TEST_F(SharedListE2e, ACreateInterruptedByAnEditorStillGoesIn) {
+    ASSERT_TRUE(startAtMenu(a));
+    for (const char* name : {"ZZA", "ZZB"}) {
+        SCOPED_TRACE(name);
+        a.sendKey("c");
+        ASSERT_TRUE(a.waitForText("CREATE [···"));
+        a.typeText(name);
+        a.sendKey("Enter");
+        for (int line = 0; line < 4; ++line) {
+            a.typeText("^3Zap.");
+            a.sendKey("Enter");
+        }
+        ASSERT_TRUE(a.waitForText("Is this what you want? No"));
+        // The editor adds ZING, then (the second time) the very name being created.
+        std::ofstream(misc("ACTIONS.LST"), std::ios::binary | std::ios::app)
+            << record(std::string(name) == "ZZA" ? "ZING" : "ZZB", "zing");
+        a.sendKey("y");
+        ASSERT_TRUE(a.waitForText("ACTIONS.LST was changed by another program"));
+        a.sendKey("Space");
+        if (std::string(name) == "ZZB") {
+            ASSERT_TRUE(a.waitForText("That action already exist!"));
+        }
+        ASSERT_TRUE(a.waitForText("CREATE [···"));
+        a.sendKey("Escape");
+        ASSERT_TRUE(a.waitForText("[Q]uit TOVIK"));
+    }
+    const std::string list = ReadText(misc("ACTIONS.LST"));
+    EXPECT_TRUE(holdsName(list, "ZING"));
+    EXPECT_TRUE(holdsName(list, "ZZA"));
+    const auto all = names(list);
+    EXPECT_EQ(all.back(), "ZZB") << "the editor's";
+    EXPECT_EQ(std::count(all.begin(), all.end(), "ZZB"), 1);
+}
+
 // Something other than a regular file under one of the names: one line naming it, an end
 // within the time limit, never a hang.
 struct OddFileCase {
