@@ -4,6 +4,7 @@
 #include "commands/show_action.h"
 #include "console/banner.h"
 #include "store/append_record.h"
+#include "store/list_guard.h"
 
 namespace tovik {
 
@@ -38,9 +39,25 @@ void CreateCommand(Program& program) {
         console.write("Is this what you want? ");
         program.Prompts.yesNoAnswer = 2;
         YesNoPrompt(console, program.Prompts);
-        if (program.Prompts.yesNoAnswer == 1) {
-            AppendRecord(console, program.dos, list);
+        if (program.Prompts.yesNoAnswer != 1) {
+            continue;
         }
+        // Another program may have changed the list while the action was being written: it
+        // is read again, and the new action goes in only if its name is still free.
+        if (ReloadIfChanged(console, program.dos, list)) {
+            TitleBanner(console);
+            console.setForeground(3);
+            bool taken = false;
+            for (int i = 1; i <= list.Table.Count; ++i) {
+                taken = taken || list.Table.Names(i) == answer;
+            }
+            if (taken) {
+                console.writeLine("That action already exist!");
+                continue;
+            }
+        }
+        AppendRecord(console, program.dos, list);
+        NoteListLoaded(program.dos, list);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/dos_name.h"
 #include "store/copy_list.h"
 #include "store/find_action.h"
+#include "store/list_guard.h"
 #include "store/safe_rewrite.h"
 
 namespace tovik {
@@ -59,9 +60,16 @@ void DeleteCommand(Program& program) {
         if (program.Prompts.yesNoAnswer != 1) {
             continue;
         }
+        // Another program may have changed the list while the operator was asked.
+        if (ReloadIfChanged(console, program.dos, list)) {
+            TitleBanner(console);
+            console.setForeground(3);
+            continue;
+        }
         rewriteWithout(console, program.dos, list);
         removeFromTable(list.Table, list.Entry.Name);
         CommitRewrite(console, program.dos, list.Files);
+        NoteListLoaded(program.dos, list);
     }
 }
 

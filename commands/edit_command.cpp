@@ -5,6 +5,7 @@
 #include "console/banner.h"
 #include "store/copy_list.h"
 #include "store/find_action.h"
+#include "store/list_guard.h"
 #include "store/safe_rewrite.h"
 
 namespace tovik {
@@ -47,6 +48,10 @@ bool editOnce(Program& program) {
         if (program.Prompts.yesNoAnswer != 1) {
             continue;
         }
+        // Another program may have changed the list while the action was being edited.
+        if (ReloadIfChanged(console, program.dos, list)) {
+            return true;
+        }
         rewriteWithEdit(console, program.dos, list, oldName);
         for (int i = 1; i <= list.Table.Count; ++i) {
             if (list.Table.Names(i) == oldName) {
@@ -54,6 +59,7 @@ bool editOnce(Program& program) {
                 break;
             }
         }
+        NoteListLoaded(program.dos, list);
         return true;
     }
 }

@@ -47,12 +47,36 @@ bool RenameDosFile(const DosView& dos, std::string_view from, std::string_view t
     return result.ok();
 }
 
+std::optional<std::string> HostPathOf(const DosView& dos, std::string_view dosName,
+                                      IoError& error) {
+    const auto host = dos.HostPath(dosName);
+    if (!host) {
+        error = IoError{"find", std::string(dosName), ENOENT};
+        return std::nullopt;
+    }
+    return host->string();
+}
+
 bool DeleteDosFile(const DosView& dos, std::string_view path, IoError& error) {
     const FileOpResult result = dos.Delete(path);
     if (!result.ok()) {
         error = IoError{"delete", std::string(path), result.error};
     }
     return result.ok();
+}
+
+FileStamp DosFileStamp(const DosView& dos, std::string_view dosName) {
+    const auto host = dos.HostPath(dosName);
+    return host ? hostfs::Stamp(host->string()) : FileStamp{};
+}
+
+bool RegularOrAbsent(const DosView& dos, std::string_view dosName, IoError& error) {
+    const auto host = dos.HostPath(dosName);
+    if (host && hostfs::IsOddFile(host->string())) {
+        error = IoError{"use", host->string(), EINVAL, "not a regular file"};
+        return false;
+    }
+    return true;
 }
 
 bool SyncDosDirectoryOf(const DosView& dos, std::string_view path, IoError& error) {

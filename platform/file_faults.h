@@ -5,12 +5,16 @@
 namespace tovik::faults {
 
 // The file operations a test can make fail or crash at.
-enum class Operation { Create, Open, Write, Flush, Close, Rename, Delete, Truncate };
+enum class Operation { Create, Open, Write, Flush, Close, Rename, Delete, Truncate, Link };
 
 // Asked by the file layer right before each operation: 0 to go on, or the errno the
 // operation is to fail with. The program links a version that always says 0; test builds
 // link one they can arm (see tests/support/file_faults.h), which may also end the process
 // there as a crash would.
 int Check(Operation operation, std::string_view path);
+
+// What Check may also say of a flush: report success without making anything durable, as
+// a program that left the flush out would. Only tests say it.
+inline constexpr int Skip = -1;
 
 } // namespace tovik::faults

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +24,8 @@ int openFlags(HostFile::Mode mode) {
         return O_WRONLY | O_CREAT | O_TRUNC;
     case HostFile::Mode::CreateNew:
         return O_WRONLY | O_CREAT | O_EXCL;
+    case HostFile::Mode::CreateOwn:
+        return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
     case HostFile::Mode::Append:
         return O_WRONLY | O_CREAT | O_APPEND;
     }
@@ -35,13 +38,26 @@ faults::Operation openOperation(HostFile::Mode mode) {
                : faults::Operation::Create;
 }
 
+constexpr const char* NotRegular = "not a regular file";
+
 // A test may have armed a fault for this operation: it fails as the system would.
 bool injected(faults::Operation operation, std::string_view path) {
-    if (const int error = faults::Check(operation, path)) {
+    if (const int error = faults::Check(operation, path); error > 0) {
         errno = error;
         return true;
     }
     return false;
+}
+
+// A flush a test may fail, or have left out.
+enum class FlushVerdict { Go, Fail, Skip };
+FlushVerdict askFlush(std::string_view path) {
+    const int error = faults::Check(faults::Operation::Flush, path);
+    if (error == faults::Skip) {
+        return FlushVerdict::Skip;
+    }
+    errno = error;
+    return error != 0 ? FlushVerdict::Fail : FlushVerdict::Go;
 }
 
 std::string parentOf(const std::string& path) {
@@ -55,7 +71,7 @@ std::string parentOf(const std::string& path) {
 } // namespace
 
 std::string IoError::reason() const {
-    return std::strerror(code);
+    return why.empty() ? std::string(std::strerror(code)) : why;
 }
 
 std::string IoError::message() const {
@@ -64,13 +80,37 @@ std::string IoError::message() const {
 
 std::optional<HostFile> HostFile::open(const std::string& path, Mode mode, IoError& error,
                                        unsigned permissions) {
-    const int fd = injected(openOperation(mode), path)
-                       ? -1
-                       : ::open(path.c_str(), openFlags(mode) | O_CLOEXEC, permissions);
-    if (fd < 0) {
-        error = IoError{mode == Mode::Read ? "open" : "open for writing", path, errno};
+    const char* const operation = mode == Mode::Read ? "open" : "open for writing";
+    // Something that is not a plain file is not even opened: opening a device can act, and
+    // truncating one would. (CreateOwn never opens what exists.)
+    struct stat before {};
+    if (mode != Mode::CreateOwn && ::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+        error = IoError{operation, path, EINVAL, NotRegular};
         return std::nullopt;
     }
+    // Should one have taken the name since: O_NONBLOCK, so that a FIFO does not wait for its
+    // other end, O_NOCTTY, so that a terminal does not become ours.
+    const int fd = injected(openOperation(mode), path)
+                       ? -1
+                       : ::open(path.c_str(), openFlags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                                permissions);
+    if (fd < 0) {
+        error = IoError{operation, path, errno};
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = IoError{operation, path, errno};
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = IoError{operation, path, EINVAL, NotRegular};
+        ::close(fd);
+        return std::nullopt;
+    }
+    // Regular files never block; the flag goes so that nothing later depends on it.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return HostFile(fd, path);
 }
 
@@ -184,7 +224,16 @@ bool HostFile::truncate(std::uint64_t length, IoError& error) {
 }
 
 bool HostFile::flush(IoError& error) {
-    if (injected(faults::Operation::Flush, path_) || ::fsync(fd_) != 0) {
+    switch (askFlush(path_)) {
+    case FlushVerdict::Skip:
+        return true;
+    case FlushVerdict::Fail:
+        error = fail("flush");
+        return false;
+    case FlushVerdict::Go:
+        break;
+    }
+    if (::fsync(fd_) != 0) {
         error = fail("flush");
         return false;
     }
@@ -240,6 +289,28 @@ bool Rename(const std::string& from, const std::string& to, IoError& error) {
     return true;
 }
 
+bool Link(const std::string& from, const std::string& to, IoError& error) {
+    if (injected(faults::Operation::Link, from) || ::link(from.c_str(), to.c_str()) != 0) {
+        error = IoError{"link", from + " to " + to, errno};
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> LinkTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        return std::nullopt;
+    }
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return std::nullopt;
+    }
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
 bool Remove(const std::string& path, IoError& error) {
     if (injected(faults::Operation::Delete, path) || ::unlink(path.c_str()) != 0) {
         error = IoError{"delete", path, errno};
@@ -255,7 +326,9 @@ bool SyncDirectoryOf(const std::string& path, IoError& error) {
         error = IoError{"open the directory", dir, errno};
         return false;
     }
-    const bool ok = !injected(faults::Operation::Flush, dir) && ::fsync(fd) == 0;
+    const FlushVerdict verdict = askFlush(dir);
+    const bool ok =
+        verdict == FlushVerdict::Skip || (verdict == FlushVerdict::Go && ::fsync(fd) == 0);
     if (!ok) {
         error = IoError{"flush the directory", dir, errno};
     }
@@ -270,6 +343,26 @@ std::optional<std::uint64_t> FileSize(const std::string& path, IoError& error) {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(st.st_size);
+}
+
+FileStamp Stamp(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return {};
+    }
+    return FileStamp{true, static_cast<std::uint64_t>(st.st_size),
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                     static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool IsOddFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+bool NameInUse(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 bool Exists(const std::string& path) {

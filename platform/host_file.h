@@ -11,7 +11,8 @@ namespace tovik {
 struct IoError {
     std::string operation; // "open", "read", "write", "flush", "rename", ...
     std::string path;
-    int code = 0; // errno
+    int code = 0;      // errno
+    std::string why{}; // the program's own refusal, told instead of errno's text
 
     std::string reason() const;
     // "Cannot write /srv/bbs/ACTIONS.TMP: No space left on device"
@@ -27,9 +28,12 @@ public:
         ReadWrite, // existing file, reading and writing in place
         Create,    // created or emptied, writing
         CreateNew, // created, must not exist yet
+        CreateOwn, // created, must not exist yet and must not be a symbolic link
         Append,    // created if missing, writing at the end
     };
 
+    // Never waits: a FIFO, device, socket or directory of that name is refused ("not a
+    // regular file") instead of being opened.
     static std::optional<HostFile> open(const std::string& path, Mode mode, IoError& error,
                                         unsigned permissions = 0666);
 
@@ -63,15 +67,39 @@ private:
     std::string path_;
 };
 
+// What tells one version of a file from another: a file replaced, rewritten or appended to
+// since the stamp was taken has a different one. Links are followed.
+struct FileStamp {
+    bool exists = false;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+
 // Whole-file operations on host paths.
 namespace hostfs {
 
+FileStamp Stamp(const std::string& path);
+// Something other than a regular file (a FIFO, device, socket, directory) is there; a link
+// counts as what it points to.
+bool IsOddFile(const std::string& path);
+
+// Replaces `to`, if there is one, in one step.
 bool Rename(const std::string& from, const std::string& to, IoError& error);
+// A second name for the file `from` (not following a link); `to` must not exist.
+bool Link(const std::string& from, const std::string& to, IoError& error);
+// The file a symbolic link leads to, fully resolved; none when `path` is not a link.
+std::optional<std::string> LinkTarget(const std::string& path);
 bool Remove(const std::string& path, IoError& error);
 // Makes renames and removals in the directory of `path` durable.
 bool SyncDirectoryOf(const std::string& path, IoError& error);
 std::optional<std::uint64_t> FileSize(const std::string& path, IoError& error);
 bool Exists(const std::string& path);
+// Anything has the name, a dangling link too.
+bool NameInUse(const std::string& path);
 
 } // namespace hostfs
 

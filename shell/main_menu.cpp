@@ -7,6 +7,7 @@
 #include "platform/dos_name.h"
 #include "shell/setup.h"
 #include "store/alphabetize.h"
+#include "store/list_guard.h"
 #include "store/printable_list.h"
 
 #include <algorithm>
@@ -27,9 +28,27 @@ AfterCommand Quit(Program& program) {
     ExitProgram(program.console, ExitStatus::Success);
 }
 
-// A command that comes back to the menu when it is done.
-template <void (*Command)(Program&)> AfterCommand BackToMenu(Program& program) {
+// A command that changes the list: no other copy changes it meanwhile, and it starts from
+// the list as it is on disk now.
+template <void (*Command)(Program&)> AfterCommand Changing(Program& program) {
+    ActionList& list = program.List;
+    const auto lock = TakeListLock(program.console, program.dos, list, OnGivingUp::Return);
+    if (!lock) {
+        return AfterCommand::Menu;
+    }
+    ReloadIfChanged(program.console, program.dos, list);
     Command(program);
+    NoteListLoaded(program.dos, list);
+    return AfterCommand::Menu;
+}
+
+// Viewing writes nothing and never waits for another copy; when no other copy is changing
+// the list, it starts from the list on disk, so that it finds what that copy left.
+AfterCommand Viewing(Program& program) {
+    if (const auto lock = TryListLock(program.dos, program.List)) {
+        ReloadIfChanged(program.console, program.dos, program.List);
+    }
+    ViewCommand(program);
     return AfterCommand::Menu;
 }
 
@@ -55,12 +74,12 @@ struct MenuCommand {
 
 // Commands by key, in the box's order.
 constexpr std::array<MenuCommand, 8> Commands = {{
-    {'M', BackToMenu<MakeList>},
-    {'A', BackToMenu<Alphabetize>},
-    {'L', BackToMenu<ViewCommand>},
-    {'C', BackToMenu<CreateCommand>},
-    {'E', BackToMenu<EditCommand>},
-    {'D', BackToMenu<DeleteCommand>},
+    {'M', Changing<MakeList>},
+    {'A', Changing<Alphabetize>},
+    {'L', Viewing},
+    {'C', Changing<CreateCommand>},
+    {'E', Changing<EditCommand>},
+    {'D', Changing<DeleteCommand>},
     {'S', RunSetup},
     {'Q', Quit},
 }};

@@ -5,6 +5,7 @@
 #include "platform/dos_io.h"
 #include "shell/program_file.h"
 #include "shell/user_record.h"
+#include "store/list_guard.h"
 #include "store/load_action_list.h"
 #include "store/safe_rewrite.h"
 
@@ -170,8 +171,11 @@ StartUpResult StartUp(Program& program) {
     if (readScheme(program) == StartUpResult::Setup) {
         return StartUpResult::Setup;
     }
+    // The recovery and the correction change the list: never while another copy does.
+    const auto lock = TakeListLock(console, program.dos, program.List, OnGivingUp::EndProgram);
     RecoverInterruptedRewrite(console, program.dos, program.List.Files);
     LoadActionList(console, program.dos, program.List);
+    NoteListLoaded(program.dos, program.List);
     return StartUpResult::MainMenu;
 }
 

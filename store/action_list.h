@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/host_file.h"
+
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +53,9 @@ struct ActionList {
     ActionTable Table;
     ActionEntry Entry;
     ActionLines Scratch; // carries the other records through a rewrite
+    // ACTIONS.LST as the table was loaded from it or last written; none for a table that
+    // was never loaded from the file.
+    std::optional<FileStamp> Loaded;
 };
 
 inline constexpr std::size_t MaxNameLength = 15;

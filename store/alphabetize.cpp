@@ -2,6 +2,7 @@
 
 #include "console/banner.h"
 #include "platform/dos_name.h"
+#include "store/list_guard.h"
 #include "store/list_io.h"
 #include "store/safe_rewrite.h"
 
@@ -76,6 +77,11 @@ void AlphabetizeCommand(Console& console, const DosView& dos, ActionList& list,
     if (prompts.yesNoAnswer != 1 || !dos.FileExists(list.Files.Lst)) {
         return;
     }
+    // Another program may have changed the list while the operator was asked: the sort
+    // would leave out what it added.
+    if (ReloadIfChanged(console, dos, list)) {
+        return;
+    }
     console.write("Reformating ACTIONS.LST ...");
     if (!WriteSortedList(console, dos, list)) {
         console.endLine();
@@ -84,6 +90,7 @@ void AlphabetizeCommand(Console& console, const DosView& dos, ActionList& list,
         ExitProgram(console, ExitStatus::Failure);
     }
     CommitRewrite(console, dos, list.Files);
+    NoteListLoaded(dos, list);
     console.endLine();
     PressAnyKey(console);
 }

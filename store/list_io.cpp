@@ -57,8 +57,27 @@ int ListReader::readRecord(std::string& name, ActionLines& lines) {
     return 4;
 }
 
+namespace {
+
+// A file of the program's own making, made anew: whatever held the name before (a file left
+// behind, a planted link) is removed, never written through.
+HostFile createFresh(Console& console, const DosView& dos, std::string_view dosName) {
+    IoError error;
+    if (!RegularOrAbsent(dos, dosName, error)) {
+        FatalError(console, error);
+    }
+    if (const auto host = dos.HostPath(dosName); host && hostfs::NameInUse(host->string())) {
+        if (!DeleteDosFile(dos, dosName, error)) {
+            FatalError(console, error);
+        }
+    }
+    return openOrEnd(console, dos, dosName, HostFile::Mode::CreateOwn);
+}
+
+} // namespace
+
 ListWriter::ListWriter(Console& console, const DosView& dos, std::string_view dosName)
-    : console_(console), file_(openOrEnd(console, dos, dosName, HostFile::Mode::Create)) {}
+    : console_(console), file_(createFresh(console, dos, dosName)) {}
 
 void ListWriter::writeLine(std::string_view line) {
     pending_ += StorableLine(line);

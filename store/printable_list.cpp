@@ -1,6 +1,7 @@
 #include "store/printable_list.h"
 
-#include "store/list_io.h"
+#include "console/fatal_error.h"
+#include "platform/dos_io.h"
 
 namespace tovik {
 namespace {
@@ -51,11 +52,34 @@ std::string PrintableList(const ActionTable& table, int renegadeVersion) {
 
 void MakeActionList(Console& console, const DosView& dos, const ActionTable& table,
                     std::string_view miscDir, int renegadeVersion) {
-    ListWriter writer(console, dos, std::string(miscDir) + "ACTIONS.ASC");
-    for (const auto& line : PrintableListLines(table, renegadeVersion)) {
-        writer.writeLine(line);
+    // Written aside and renamed into place: callers see the old list whole until the new one
+    // is complete, and a full disk leaves the old one as it was.
+    const std::string asc = std::string(miscDir) + "ACTIONS.ASC";
+    const std::string aside = std::string(miscDir) + "ACTIONS.$$$";
+    IoError error;
+    if (!RegularOrAbsent(dos, asc, error) || !RegularOrAbsent(dos, aside, error)) {
+        FatalError(console, error);
     }
-    writer.finish();
+    const auto from = HostPathOf(dos, aside, error);
+    const auto to = from ? HostPathOf(dos, asc, error) : std::nullopt;
+    if (!to) {
+        FatalError(console, error);
+    }
+    IoError ignored;
+    if (hostfs::NameInUse(*from)) {
+        hostfs::Remove(*from, ignored);
+    }
+    auto file = HostFile::open(*from, HostFile::Mode::CreateOwn, error);
+    if (!file) {
+        FatalError(console, error);
+    }
+    if (!file->write(PrintableList(table, renegadeVersion), error) || !file->flush(error) ||
+        !file->close(error) || !hostfs::Rename(*from, *to, error) ||
+        !hostfs::SyncDirectoryOf(*to, error)) {
+        file->close(ignored);
+        hostfs::Remove(*from, ignored);
+        FatalError(console, error);
+    }
 }
 
 } // namespace tovik

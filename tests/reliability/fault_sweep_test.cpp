@@ -4,6 +4,7 @@
 #include "list_checks.h"
 #include "scripted_changes.h"
 #include "session_child.h"
+#include "sweep_cases.h"
 
 #include <cerrno>
 #include <cstring>
@@ -35,43 +36,9 @@ using testing::SessionReport;
 using testing::Snapshot;
 using testing::StartAndQuit;
 using testing::StartList;
+using testing::SweepCase;
+using testing::SweepCases;
 using testing::WinkRecord;
-
-const std::string WithoutLastLineEnd = StartList.substr(0, StartList.size() - 2);
-const std::string LowerCaseHug = ListRecord("SMILE") + ListRecord("hug") + ListRecord("KISS");
-const std::string CorrectedHug =
-    ListRecord("SMILE") + ListRecord("HUG", {"hug one", "hug two", "hug three", "hug four"}) +
-    ListRecord("KISS");
-
-// One operation that changes files, from a start on a configured installation to the
-// place where the program waits again; the script ends there.
-struct SweepCase {
-    const char* what;
-    std::string list;         // ACTIONS.LST at the start
-    std::vector<DosKey> keys; // the whole session
-    std::string changed;      // ACTIONS.LST once the operation is done
-    bool correctsAtStart;     // every start corrects the list, so only `changed` settles
-    int savedScheme = 0;      // Setup: the scheme of the record it writes
-    bool makesAsc = false;
-};
-void PrintTo(const SweepCase& c, std::ostream* os) {
-    *os << c.what;
-}
-
-const SweepCase SweepCases[] = {
-    {"correction at start-up", LowerCaseHug, Script({" "}), CorrectedHug, true},
-    {"create", StartList, CreateWink, StartList + WinkRecord, false},
-    {"create without a final line end", WithoutLastLineEnd, CreateWink, StartList + WinkRecord,
-     false},
-    {"edit", StartList, EditKiss, EditedList, false},
-    {"delete", StartList, Script({"D", "HUG\r", "y"}), ListRecord("SMILE") + ListRecord("KISS"),
-     false},
-    {"alphabetize", StartList, Script({"A", "y", " "}),
-     ListRecord("HUG") + ListRecord("KISS") + ListRecord("SMILE"), false},
-    // Tab to the scheme field, the next scheme, Enter, Yes.
-    {"setup save", StartList, Script({"S", "\t\t", "+", "\r", "y"}), StartList, false, 2},
-    {"make ACTIONS ASC", StartList, Script({"M"}), StartList, false, 0, true},
-};
 
 constexpr int Errors[] = {ENOSPC, EIO, EACCES};
 
@@ -96,11 +63,7 @@ protected:
                   << " faulty runs\n";
     }
 
-    void install(Installation& fresh) const {
-        const SweepCase& c = GetParam();
-        fresh.writeProgramFile(Installation::Configured());
-        fresh.tree.file("c/RENEGADE/MISC/ACTIONS.LST", c.list);
-    }
+    void install(Installation& fresh) const { testing::InstallCase(fresh, GetParam()); }
 
     std::string savedProgram() const {
         return testing::ProgramFileBytes(Installation::ImageSize,

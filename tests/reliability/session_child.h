@@ -24,10 +24,11 @@ namespace tovik::testing {
 
 // What a child tells about its session.
 struct SessionReport {
-    int status = 0;                // as TestConsole::run gives it
-    int operations = 0;            // file operations seen since arming
-    int quitStatus = 0;            // a start's status after Q (StartAndQuit)
-    std::vector<std::string> rows; // the last screen, rows 1 to 25 untrimmed
+    int status = 0;                     // as TestConsole::run gives it
+    int operations = 0;                 // file operations seen since arming
+    int quitStatus = 0;                 // a start's status after Q (StartAndQuit)
+    std::vector<std::string> flushed{}; // what each flush since arming was of, in order
+    std::vector<std::string> rows;      // the last screen, rows 1 to 25 untrimmed
 
     // The screen as one text, rows joined as they wrap, so that a report longer than a row
     // is found whole.
@@ -99,11 +100,28 @@ inline bool getInt(std::string_view& in, std::int64_t& value) {
     return true;
 }
 
+inline bool getStrings(std::string_view& in, std::int64_t count, std::vector<std::string>& out) {
+    for (std::int64_t i = 0; i < count; ++i) {
+        std::int64_t size = 0;
+        if (!getInt(in, size) || in.size() < static_cast<std::size_t>(size)) {
+            return false;
+        }
+        out.emplace_back(in.substr(0, static_cast<std::size_t>(size)));
+        in.remove_prefix(static_cast<std::size_t>(size));
+    }
+    return true;
+}
+
 inline std::string encode(const SessionReport& report) {
     std::string out;
     putInt(out, report.status);
     putInt(out, report.operations);
     putInt(out, report.quitStatus);
+    putInt(out, static_cast<std::int64_t>(report.flushed.size()));
+    for (const auto& path : report.flushed) {
+        putInt(out, static_cast<std::int64_t>(path.size()));
+        out += path;
+    }
     putInt(out, static_cast<std::int64_t>(report.rows.size()));
     for (const auto& row : report.rows) {
         putInt(out, static_cast<std::int64_t>(row.size()));
@@ -113,23 +131,18 @@ inline std::string encode(const SessionReport& report) {
 }
 
 inline bool decode(std::string_view in, SessionReport& report) {
-    std::int64_t status = 0, operations = 0, quitStatus = 0, rows = 0;
+    std::int64_t status = 0, operations = 0, quitStatus = 0, flushed = 0, rows = 0;
     if (!getInt(in, status) || !getInt(in, operations) || !getInt(in, quitStatus) ||
-        !getInt(in, rows)) {
+        !getInt(in, flushed)) {
         return false;
     }
     report.status = static_cast<int>(status);
     report.operations = static_cast<int>(operations);
     report.quitStatus = static_cast<int>(quitStatus);
-    for (std::int64_t i = 0; i < rows; ++i) {
-        std::int64_t size = 0;
-        if (!getInt(in, size) || in.size() < static_cast<std::size_t>(size)) {
-            return false;
-        }
-        report.rows.emplace_back(in.substr(0, static_cast<std::size_t>(size)));
-        in.remove_prefix(static_cast<std::size_t>(size));
+    if (!getStrings(in, flushed, report.flushed) || !getInt(in, rows)) {
+        return false;
     }
-    return in.empty();
+    return getStrings(in, rows, report.rows) && in.empty();
 }
 
 } // namespace child_detail
@@ -250,6 +263,11 @@ inline SessionReport RunSession(const Installation& install, const std::vector<D
     SessionReport report;
     report.status = t.run([&] { RunProgram(program); });
     report.operations = FileOperationCount();
+    for (const auto& seen : FileOperations()) {
+        if (seen.operation == faults::Operation::Flush) {
+            report.flushed.push_back(seen.path);
+        }
+    }
     DisarmFaults();
     report.rows = ShownRows(t);
     return report;

@@ -1,6 +1,7 @@
 #include "console/banner.h"
 #include "console/crunched_screen.h"
 #include "shell/main_menu.h"
+#include "store/list_guard.h"
 #include "support/installation.h"
 #include "support/test_console.h"
 
@@ -70,6 +71,7 @@ TEST(MainMenu, EveryKeyOpensItsCommand) {
         TestConsole t;
         t.keys({Ch(c.key)});
         Program program(t.console(), install.view(), install.programFile().string());
+        NoteListLoaded(program.dos, program.List); // as start-up leaves it
         EXPECT_EQ(t.run([&] { MainMenu(program); }), SessionEnded::ScriptRanOut);
         EXPECT_EQ(t.row(c.row).substr(0, std::string_view(c.text).size()), c.text);
     }
@@ -81,6 +83,7 @@ TEST(MainMenu, MakeWritesThePrintableListAndShowsTheMenuAgain) {
     t.keys({Ch('m')});
     Program program(t.console(), install.view(), install.programFile().string());
     program.Dirs.MiscDir = "C:\\RENEGADE\\MISC\\";
+    NoteListLoaded(program.dos, program.List); // as start-up leaves it
     EXPECT_EQ(t.run([&] { MainMenu(program); }), SessionEnded::ScriptRanOut);
     EXPECT_TRUE(std::filesystem::exists(install.onC("RENEGADE/MISC/ACTIONS.ASC")));
     EXPECT_EQ(t.screen(), menuScreen());

@@ -1,16 +1,28 @@
 #include "list_fixture.h"
 #include "store/safe_rewrite.h"
+#include "support/file_faults.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tovik {
 namespace {
 
+namespace fs = std::filesystem;
+
+using testing::ArmFault;
 using testing::CaseName;
 using testing::Ch;
+using testing::DisarmFaults;
 using testing::KeyPrompt;
 using testing::ListTest;
 using testing::Record;
@@ -111,6 +123,79 @@ TEST_F(CommitTest, FormerListBecomesTheBackup) {
         EXPECT_EQ(contents("ACTIONS.TMP"), std::nullopt);
     }
     EXPECT_TRUE(RowsBlank(t.screen(), 1, 25));
+}
+
+// Where hard links are refused (as on FAT or some network shares), the two renames.
+TEST_F(CommitTest, WithoutHardLinksTheRenamesDoIt) {
+    for (const int refusal : {EPERM, EXDEV, EOPNOTSUPP}) {
+        SCOPED_TRACE(std::strerror(refusal));
+        put("ACTIONS.LST", Former);
+        put("ACTIONS.BAK", Backup);
+        ArmFault({.linkError = refusal});
+        commit(Updated);
+        const auto& seen = testing::FileOperations();
+        EXPECT_EQ(
+            std::count_if(seen.begin(), seen.end(),
+                          [](const auto& op) { return op.operation == faults::Operation::Rename; }),
+            2);
+        DisarmFaults();
+        EXPECT_EQ(contents("ACTIONS.LST"), Updated);
+        EXPECT_EQ(contents("ACTIONS.BAK"), Former);
+        EXPECT_EQ(contents("ACTIONS.TMP"), std::nullopt);
+    }
+}
+
+// The rewrite by link: the former list and the backup are one file, and the new list takes
+// the name in one step (no moment without ACTIONS.LST is shown by the end-to-end reader).
+TEST_F(CommitTest, TheBackupIsALinkToTheFormerList) {
+    put("ACTIONS.LST", Former);
+    struct stat before {};
+    ASSERT_EQ(::stat(install.onC("RENEGADE/MISC/ACTIONS.LST").c_str(), &before), 0);
+    commit(Updated);
+    struct stat bak {};
+    ASSERT_EQ(::stat(install.onC("RENEGADE/MISC/ACTIONS.BAK").c_str(), &bak), 0);
+    EXPECT_EQ(bak.st_ino, before.st_ino);
+}
+
+// A list linked from elsewhere stays a link, and its file receives the new list: with and
+// without hard links, and on another file system, where the new list is copied beside it.
+TEST_F(CommitTest, ALinkedListStaysALink) {
+    const fs::path shm = "/dev/shm";
+    struct stat here {
+    }, there{};
+    const bool otherFileSystem = ::stat(install.tree.root().c_str(), &here) == 0 &&
+                                 ::stat(shm.c_str(), &there) == 0 && here.st_dev != there.st_dev;
+    const fs::path elsewhere = install.tree.root() / "elsewhere";
+    const fs::path apart = shm / ("tovik-test-" + std::to_string(::getpid()));
+    const struct {
+        const char* what;
+        fs::path dir;
+        int refusal;
+    } cases[] = {{"with hard links", elsewhere, 0},
+                 {"without hard links", elsewhere, EPERM},
+                 {"on another file system", apart, 0}};
+    for (const auto& c : cases) {
+        if (c.dir == apart && !otherFileSystem) {
+            continue;
+        }
+        SCOPED_TRACE(c.what);
+        fs::create_directories(c.dir);
+        const fs::path kept = c.dir / "LIST.TXT";
+        std::ofstream(kept, std::ios::binary | std::ios::trunc) << Former;
+        const fs::path lst = install.onC("RENEGADE/MISC/ACTIONS.LST");
+        fs::remove(lst);
+        fs::create_symlink(kept, lst);
+        ArmFault({.linkError = c.refusal});
+        commit(Updated);
+        DisarmFaults();
+        EXPECT_TRUE(fs::is_symlink(lst));
+        EXPECT_EQ(testing::ReadText(kept), Updated);
+        EXPECT_EQ(contents("ACTIONS.BAK"), Former);
+        EXPECT_EQ(contents("ACTIONS.TMP"), std::nullopt);
+        EXPECT_EQ(std::distance(fs::directory_iterator(c.dir), {}), 1) << "nothing beside it";
+        fs::remove(lst);
+    }
+    fs::remove_all(apart);
 }
 
 TEST_F(CommitTest, BackupKeepsOneGeneration) {

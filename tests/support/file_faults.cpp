@@ -1,20 +1,113 @@
 #include "support/file_faults.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tovik {
 namespace {
+namespace fs = std::filesystem;
+
+using FileId = std::pair<dev_t, ino_t>;
+
+// One name in a directory as its last flush left it: a file (by identity) or a link.
+struct DurableName {
+    bool isLink = false;
+    FileId file{};
+    std::string linkTarget;
+};
+using DurableDir = std::map<std::string, DurableName>;
 
 // Test-only state: the file layer has no handle to pass it through, and one test process
 // runs one session at a time.
 struct FaultState {
     testing::Fault armed;
     std::vector<testing::SeenOperation> seen;
+    int flushes = 0;
+    std::map<std::string, DurableDir> dirs; // by the directory's path as armed
+    std::map<FileId, std::string> contents; // what each file's last flush made durable
+    ino_t retired = 0;                      // numbers for files removed since arming
 };
 
 FaultState& state() {
     static FaultState s;
     return s;
+}
+
+std::string bytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::optional<FileId> idOf(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    return FileId{st.st_dev, st.st_ino};
+}
+
+DurableDir namesIn(const std::string& dir) {
+    DurableDir names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink()) {
+            names[name] = DurableName{true, {}, fs::read_symlink(entry.path(), ec).string()};
+        } else if (entry.is_regular_file()) {
+            if (const auto id = idOf(entry.path())) {
+                names[name] = DurableName{false, *id, {}};
+            }
+        }
+    }
+    return names;
+}
+
+bool watched(const std::string& dir) {
+    return state().dirs.contains(dir);
+}
+
+// Called right before a flush goes ahead: what it will make durable.
+void noteFlush(const std::string& path) {
+    FaultState& s = state();
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        if (watched(path)) {
+            s.dirs[path] = namesIn(path);
+        }
+        return;
+    }
+    if (!watched(fs::path(path).parent_path().string())) {
+        return;
+    }
+    if (const auto id = idOf(path)) {
+        s.contents[*id] = bytesOf(path);
+    }
+}
+
+// Right before a removal: the file may go for good, and the system may give its number to
+// the next file made. The names that still hold it durably keep its contents apart.
+void noteRemoval(const std::string& path) {
+    FaultState& s = state();
+    const auto id = idOf(path);
+    if (!id || !s.contents.contains(*id)) {
+        return;
+    }
+    const FileId apart{static_cast<dev_t>(-1), ++s.retired};
+    s.contents[apart] = s.contents[*id];
+    for (auto& [dir, names] : s.dirs) {
+        for (auto& [name, durable] : names) {
+            if (!durable.isLink && durable.file == *id) {
+                durable.file = apart;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -24,13 +117,28 @@ namespace faults {
 int Check(Operation operation, std::string_view path) {
     FaultState& s = state();
     s.seen.push_back({operation, std::string(path)});
-    if (s.armed.at == 0 || static_cast<int>(s.seen.size()) != s.armed.at) {
-        return 0;
+    const bool here = s.armed.at != 0 && static_cast<int>(s.seen.size()) == s.armed.at;
+    if (here && s.armed.powerCut) {
+        testing::CutPower();
     }
-    if (s.armed.crash) {
+    if (here && s.armed.crash) {
         ::_exit(testing::CrashStatus);
     }
-    return s.armed.error;
+    if (operation == Operation::Link && s.armed.linkError != 0 && !here) {
+        return s.armed.linkError;
+    }
+    if (operation == Operation::Delete) {
+        noteRemoval(std::string(path));
+    }
+    if (operation == Operation::Flush) {
+        if (++s.flushes == s.armed.skipFlush) {
+            return Skip;
+        }
+        if (!here || s.armed.error == 0) {
+            noteFlush(std::string(path));
+        }
+    }
+    return here ? s.armed.error : 0;
 }
 
 } // namespace faults
@@ -38,8 +146,49 @@ int Check(Operation operation, std::string_view path) {
 namespace testing {
 
 void ArmFault(const Fault& fault) {
-    state().armed = fault;
-    state().seen.clear();
+    FaultState& s = state();
+    s.armed = fault;
+    s.seen.clear();
+    s.flushes = 0;
+    s.retired = 0;
+    s.dirs.clear();
+    s.contents.clear();
+    for (const auto& dir : fault.durableDirs) {
+        s.dirs[dir] = namesIn(dir);
+        for (const auto& [name, durable] : s.dirs[dir]) {
+            if (!durable.isLink) {
+                s.contents[durable.file] = bytesOf(fs::path(dir) / name);
+            }
+        }
+    }
+}
+
+void CutPower() {
+    FaultState& s = state();
+    std::error_code ec;
+    for (const auto& [dir, names] : s.dirs) {
+        for (const auto& entry : fs::directory_iterator(dir, ec)) {
+            if (!entry.is_directory() || entry.is_symlink()) {
+                fs::remove(entry.path(), ec);
+            }
+        }
+        // Names of one file become hard links again.
+        std::map<FileId, fs::path> made;
+        for (const auto& [name, durable] : names) {
+            const fs::path path = fs::path(dir) / name;
+            if (durable.isLink) {
+                fs::create_symlink(durable.linkTarget, path, ec);
+            } else if (const auto first = made.find(durable.file); first != made.end()) {
+                fs::create_hard_link(first->second, path, ec);
+            } else {
+                const auto content = s.contents.find(durable.file);
+                std::ofstream(path, std::ios::binary)
+                    << (content == s.contents.end() ? std::string() : content->second);
+                made[durable.file] = path;
+            }
+        }
+    }
+    ::_exit(CrashStatus);
 }
 
 void DisarmFaults() {
@@ -72,6 +221,8 @@ const char* OperationName(faults::Operation operation) {
         return "delete";
     case faults::Operation::Truncate:
         return "truncate";
+    case faults::Operation::Link:
+        return "link";
     }
     return "?";
 }

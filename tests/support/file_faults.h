@@ -11,7 +11,16 @@ namespace tovik::testing {
 struct Fault {
     int at = 0;         // the n-th operation counted from arming, from 1; 0 arms nothing
     int error = 0;      // the errno it fails with, or
-    bool crash = false; // the process ends there at once, with CrashStatus
+    bool crash = false; // the process ends there at once, with CrashStatus, or
+    // the power fails right before it (see CutPower), and the process ends with CrashStatus
+    bool powerCut = false;
+    // Where a power cut is modelled: these directories and the files in them (not below).
+    std::vector<std::string> durableDirs{};
+    // The n-th flush (of a file or a directory) counted from arming claims success and makes
+    // nothing durable, as if the program had left it out; 0 skips none.
+    int skipFlush = 0;
+    // Every hard link fails with this errno, as on a file system that has none; 0: none do.
+    int linkError = 0;
 };
 
 inline constexpr int CrashStatus = 86;
@@ -19,6 +28,11 @@ inline constexpr int CrashStatus = 86;
 // Arms one fault and restarts the count; every operation is counted whether armed or not.
 void ArmFault(const Fault& fault);
 void DisarmFaults();
+// A power cut now, as the armed fault's durableDirs see it: each file there back to what
+// its last flush made durable (a file never flushed is empty), each directory's names back
+// to its last flush (renames, links, creations and removals since then undone); then the
+// process ends with CrashStatus. Files flushed before arming count as durable.
+[[noreturn]] void CutPower();
 // The operations seen since the last ArmFault or DisarmFaults, in order.
 int FileOperationCount();
 struct SeenOperation {

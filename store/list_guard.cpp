@@ -1,0 +1,104 @@
+#include "store/list_guard.h"
+
+#include "console/banner.h"
+#include "platform/dos_io.h"
+#include "store/load_action_list.h"
+
+#include <chrono>
+#include <thread>
+
+namespace tovik {
+namespace {
+
+constexpr auto PollInterval = std::chrono::milliseconds(100);
+constexpr int ReportColour = 11;
+
+bool isEsc(const DosKey& key) {
+    return !key.isExtended() && key.ch == 27;
+}
+
+} // namespace
+
+std::optional<ListChangeLock> TakeListLock(Console& console, const DosView& dos,
+                                           const ActionList& list, OnGivingUp onGivingUp) {
+    const auto lst = dos.HostPath(list.Files.Lst);
+    if (!lst) {
+        return ListChangeLock{};
+    }
+    const std::string dir = lst->parent_path().string();
+    bool told = false;
+    for (;;) {
+        std::optional<DirectoryLock> lock;
+        IoError error;
+        switch (DirectoryLock::tryTake(dir, lock, error)) {
+        case DirectoryLock::Outcome::Taken:
+            return ListChangeLock{std::move(lock)};
+        case DirectoryLock::Outcome::Failed:
+            return ListChangeLock{};
+        case DirectoryLock::Outcome::Busy:
+            break;
+        }
+        if (!told) {
+            told = true;
+            console.setColor(ReportColour, 0);
+            if (console.cursorCol() != 1) {
+                console.endLine();
+            }
+            console.writeLine("Another TOVIK is changing the action list in " + list.ListDir);
+            console.writeLine("Waiting until it is done ...  (Esc: stop waiting, change nothing)");
+            console.flush();
+        }
+        while (const auto key = console.readKeyNoWait()) {
+            if (!isEsc(*key)) {
+                continue;
+            }
+            if (onGivingUp == OnGivingUp::EndProgram) {
+                console.writeLine("Nothing was changed.");
+                ExitProgram(console, ExitStatus::Failure);
+            }
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(PollInterval);
+    }
+}
+
+std::optional<ListChangeLock> TryListLock(const DosView& dos, const ActionList& list) {
+    const auto lst = dos.HostPath(list.Files.Lst);
+    if (!lst) {
+        return ListChangeLock{};
+    }
+    std::optional<DirectoryLock> lock;
+    IoError error;
+    switch (DirectoryLock::tryTake(lst->parent_path().string(), lock, error)) {
+    case DirectoryLock::Outcome::Taken:
+        return ListChangeLock{std::move(lock)};
+    case DirectoryLock::Outcome::Failed:
+        return ListChangeLock{};
+    case DirectoryLock::Outcome::Busy:
+        break;
+    }
+    return std::nullopt;
+}
+
+void NoteListLoaded(const DosView& dos, ActionList& list) {
+    list.Loaded = DosFileStamp(dos, list.Files.Lst);
+}
+
+bool ReloadIfChanged(Console& console, const DosView& dos, ActionList& list) {
+    if (!list.Loaded || DosFileStamp(dos, list.Files.Lst) == *list.Loaded) {
+        return false;
+    }
+    TitleBanner(console);
+    console.setColor(ReportColour, 0);
+    console.writeLine("ACTIONS.LST was changed by another program since TOVIK read it.");
+    console.writeLine("Nothing was written; the list is read again before any change.");
+    LoadActionList(console, dos, list);
+    NoteListLoaded(dos, list);
+    if (console.cursorCol() != 1) {
+        console.endLine();
+    }
+    PressAnyKey(console);
+    return true;
+}
+
+} // namespace tovik

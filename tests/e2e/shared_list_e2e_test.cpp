@@ -1,0 +1,381 @@
+// The list as a real board shares it: a second copy in another session, a list changed
+// behind the program's back, odd files where the list's files belong, a linked list.
+#include "e2e/demo_install.h"
+#include "support/temp_tree.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace tovik::e2e {
+namespace {
+namespace fs = std::filesystem;
+
+using testing::ReadText;
+
+std::string record(const std::string& name, const std::string& verb) {
+    return name + "\r\n^3You " + verb + " ^4%R^3.\r\n^4%S^3 " + verb + "s ^4%R^3.\r\n^4%S^3 " +
+           verb + "s.\r\n^4%S^3 " + verb + "s you.\r\n";
+}
+
+bool holdsName(const std::string& list, const std::string& name) {
+    return list.starts_with(name + "\r\n") || list.find("\n" + name + "\r\n") != std::string::npos;
+}
+
+// A check for a report that may wrap: read across the rows, blanks aside.
+TmuxSession::ScreenCheck wraps(std::string text) {
+    const auto squeezed = [](std::string t) {
+        std::erase(t, ' ');
+        return t;
+    };
+    return [wanted = squeezed(std::move(text)), squeezed](const Screen& s) {
+        std::string all;
+        for (const auto& row : s.lines()) {
+            all += row;
+        }
+        return squeezed(all).find(wanted) != std::string::npos;
+    };
+}
+
+std::vector<std::string> names(const std::string& list) {
+    std::vector<std::string> out;
+    std::size_t line = 0;
+    for (std::size_t at = 0, end; (end = list.find("\r\n", at)) != std::string::npos;
+         at = end + 2, ++line) {
+        if (line % 5 == 0) {
+            out.push_back(list.substr(at, end - at));
+        }
+    }
+    return out;
+}
+
+class SharedListE2e : public ::testing::Test {
+protected:
+    void SetUp() override { InstallDemo(dir, DemoRecord()); }
+
+    fs::path misc(const std::string& name) const { return dir / "RENEGADE/MISC" / name; }
+
+    ::testing::AssertionResult startAtMenu(TmuxSession& copy) {
+        if (auto started = copy.start(DemoLaunch(dir)); !started) {
+            return started;
+        }
+        return copy.waitForText("[Q]uit TOVIK");
+    }
+
+    // Key C, the name and four lines typed, Yes; back at the menu.
+    void create(TmuxSession& copy, const std::string& name) {
+        copy.sendKey("c");
+        ASSERT_TRUE(copy.waitForText("CREATE [···"));
+        copy.typeText(name);
+        copy.sendKey("Enter");
+        ASSERT_TRUE(copy.waitForText("CREATE: ["));
+        for (const char* line :
+             {"^3You zap ^4%R^3.", "^4%S^3 zaps ^4%R^3.", "^4%S^3 zaps.", "^4%S^3 zaps you."}) {
+            copy.typeText(line);
+            copy.sendKey("Enter");
+        }
+        ASSERT_TRUE(copy.waitForText("Is this what you want? No"));
+        copy.sendKey("y");
+        ASSERT_TRUE(copy.waitForText("CREATE [···"));
+        copy.sendKey("Escape");
+        ASSERT_TRUE(copy.waitForText("[Q]uit TOVIK"));
+    }
+
+    // Key D with the name, Yes, back at the menu; `stale` when the copy must first say
+    // that the list changed behind it.
+    void remove(TmuxSession& copy, const std::string& name, bool stale) {
+        copy.sendKey("d");
+        if (stale) {
+            ASSERT_TRUE(copy.waitForText("ACTIONS.LST was changed by another program"));
+            ASSERT_TRUE(copy.waitForText("Press the <ANY> key"));
+            copy.sendKey("Space");
+        }
+        ASSERT_TRUE(copy.waitForText("DELETE: [···"));
+        copy.typeText(name);
+        copy.sendKey("Enter");
+        ASSERT_TRUE(copy.waitForText("Delete this action, permanently!? No"));
+        copy.sendKey("y");
+        ASSERT_TRUE(copy.waitForText("DELETE: [···"));
+        copy.sendKey("Escape");
+        ASSERT_TRUE(copy.waitForText("[Q]uit TOVIK"));
+    }
+
+    TmuxSession a;
+    TmuxSession b;
+    fs::path dir = a.scratchDir();
+};
+
+// Copy B, started before A created ZZA, deletes and sorts: ZZA is kept, since B reads the
+// list again before it changes anything.
+TEST_F(SharedListE2e, ACopyStartedEarlierKeepsWhatTheOtherCreated) {
+    ASSERT_TRUE(startAtMenu(b));
+    ASSERT_TRUE(startAtMenu(a));
+    create(a, "zza");
+    remove(b, "WAVE", true);
+    std::string list = ReadText(misc("ACTIONS.LST"));
+    EXPECT_TRUE(holdsName(list, "ZZA"));
+    EXPECT_FALSE(holdsName(list, "WAVE"));
+
+    b.sendKey("a");
+    ASSERT_TRUE(b.waitForText("Save as sorted? No"));
+    b.sendKey("y");
+    ASSERT_TRUE(b.waitForText("Press the <ANY> key"));
+    b.sendKey("Space");
+    ASSERT_TRUE(b.waitForText("[Q]uit TOVIK"));
+    list = ReadText(misc("ACTIONS.LST"));
+    EXPECT_TRUE(holdsName(list, "ZZA"));
+    const auto sorted = names(list);
+    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
+
+    // A learns of B's changes in turn, and its Delete finds the sorted list.
+    remove(a, "ZZA", true);
+    EXPECT_FALSE(holdsName(ReadText(misc("ACTIONS.LST")), "ZZA"));
+}
+
+// A copy viewing an action the other deleted finds it gone, instead of an error in the
+// list that ends it.
+TEST_F(SharedListE2e, ViewingStartsFromWhatTheOtherCopyLeft) {
+    ASSERT_TRUE(startAtMenu(b));
+    ASSERT_TRUE(startAtMenu(a));
+    remove(a, "WAVE", false);
+    b.sendKey("l");
+    ASSERT_TRUE(b.waitForText("ACTIONS.LST was changed by another program"));
+    b.sendKey("Space");
+    ASSERT_TRUE(b.waitForText("VIEW: [···"));
+    b.typeText("WAVE");
+    b.sendKey("Enter");
+    ASSERT_TRUE(b.waitForText("No such action found!"));
+    EXPECT_TRUE(b.running());
+}
+
+// While one copy is in a change, another says so and waits; it goes on by itself once the
+// first is done, and Esc gives up without writing.
+TEST_F(SharedListE2e, ASecondCopyWaitsWhileTheFirstChanges) {
+    ASSERT_TRUE(startAtMenu(a));
+    ASSERT_TRUE(startAtMenu(b));
+    a.sendKey("e");
+    ASSERT_TRUE(a.waitForText("EDIT: [···"));
+    b.sendKey("d");
+    ASSERT_TRUE(b.waitForText("Another TOVIK is changing the action list in C:\\RENEGADE\\MISC\\"));
+    ASSERT_TRUE(b.waitForText("Waiting until it is done"));
+    a.sendKey("Escape");
+    ASSERT_TRUE(a.waitForText("[Q]uit TOVIK"));
+    ASSERT_TRUE(b.waitForText("DELETE: [···"));
+
+    // Now B holds the list: A's Esc while waiting brings back its menu, nothing changed.
+    const std::string before = ReadText(misc("ACTIONS.LST"));
+    a.sendKey("a");
+    ASSERT_TRUE(a.waitForText("Another TOVIK is changing"));
+    a.sendKey("Escape");
+    ASSERT_TRUE(a.waitForText("[Q]uit TOVIK"));
+    EXPECT_EQ(ReadText(misc("ACTIONS.LST")), before);
+
+    // A third copy started meanwhile waits before its start-up may touch the list; Esc
+    // ends it.
+    TmuxSession c;
+    ASSERT_TRUE(c.start(DemoLaunch(dir)));
+    ASSERT_TRUE(c.waitForText("Another TOVIK is changing"));
+    c.sendKey("Escape");
+    ASSERT_TRUE(c.waitForText("Nothing was changed."));
+    EXPECT_EQ(c.waitForExit(), 1);
+
+    // A copy that dies holding the list leaves no lock behind.
+    ::kill(b.pid(), SIGKILL);
+    ASSERT_TRUE(b.waitForExit().has_value());
+    a.sendKey("d");
+    ASSERT_TRUE(a.waitForText("DELETE: [···"));
+}
+
+// A text editor changing the list while the program sits at its menu.
+TEST_F(SharedListE2e, AListEditedBehindTheProgramIsReadAgain) {
+    ASSERT_TRUE(startAtMenu(a));
+    std::ofstream(misc("ACTIONS.LST"), std::ios::binary | std::ios::app) << record("ZING", "zing");
+    a.sendKey("d");
+    ASSERT_TRUE(a.waitForText("ACTIONS.LST was changed by another program"));
+    a.sendKey("Space");
+    ASSERT_TRUE(a.waitForText("DELETE: [···"));
+    a.typeText("ZING");
+    a.sendKey("Enter");
+    ASSERT_TRUE(a.waitForText("Delete this action, permanently!? No"));
+}
+
+// The editor strikes while the operator is being asked: the change is not written from the
+// table read before, and what the editor added stays.
+TEST_F(SharedListE2e, AListEditedWhileTheOperatorIsAskedIsReadAgainFirst) {
+    ASSERT_TRUE(startAtMenu(a));
+    const auto appendByHand = [&](const std::string& name) {
+        std::ofstream(misc("ACTIONS.LST"), std::ios::binary | std::ios::app)
+            << record(name, "zing");
+    };
+    a.sendKey("d");
+    a.typeText("WAVE");
+    a.sendKey("Enter");
+    ASSERT_TRUE(a.waitForText("Delete this action, permanently!? No"));
+    appendByHand("ZING");
+    a.sendKey("y");
+    ASSERT_TRUE(a.waitForText("ACTIONS.LST was changed by another program"));
+    EXPECT_TRUE(holdsName(ReadText(misc("ACTIONS.LST")), "WAVE")) << "nothing was written";
+    a.sendKey("Space");
+    ASSERT_TRUE(a.waitForText("DELETE: [···"));
+    a.sendKey("Escape");
+    ASSERT_TRUE(a.waitForText("[Q]uit TOVIK"));
+
+    a.sendKey("a");
+    ASSERT_TRUE(a.waitForText("Save as sorted? No"));
+    appendByHand("ZONK");
+    const std::string before = ReadText(misc("ACTIONS.LST"));
+    a.sendKey("y");
+    ASSERT_TRUE(a.waitForText("ACTIONS.LST was changed by another program"));
+    a.sendKey("Space");
+    ASSERT_TRUE(a.waitForText("[Q]uit TOVIK"));
+    EXPECT_EQ(ReadText(misc("ACTIONS.LST")), before);
+
+    // Sorted now, from the list as it is: both additions are kept.
+    a.sendKey("a");
+    ASSERT_TRUE(a.waitForText("Save as sorted? No"));
+    a.sendKey("y");
+    ASSERT_TRUE(a.waitForText("Press the <ANY> key"));
+    const std::string sorted = ReadText(misc("ACTIONS.LST"));
+    EXPECT_TRUE(holdsName(sorted, "ZING"));
+    EXPECT_TRUE(holdsName(sorted, "ZONK"));
+    EXPECT_TRUE(holdsName(sorted, "WAVE"));
+}
+
+// Create keeps the typed action through such a reading, if its name is still free.
+TEST_F(SharedListE2e, ACreateInterruptedByAnEditorStillGoesIn) {
+    ASSERT_TRUE(startAtMenu(a));
+    for (const char* name : {"ZZA", "ZZB"}) {
+        SCOPED_TRACE(name);
+        a.sendKey("c");
+        ASSERT_TRUE(a.waitForText("CREATE [···"));
+        a.typeText(name);
+        a.sendKey("Enter");
+        for (int line = 0; line < 4; ++line) {
+            a.typeText("^3Zap.");
+            a.sendKey("Enter");
+        }
+        ASSERT_TRUE(a.waitForText("Is this what you want? No"));
+        // The editor adds ZING, then (the second time) the very name being created.
+        std::ofstream(misc("ACTIONS.LST"), std::ios::binary | std::ios::app)
+            << record(std::string(name) == "ZZA" ? "ZING" : "ZZB", "zing");
+        a.sendKey("y");
+        ASSERT_TRUE(a.waitForText("ACTIONS.LST was changed by another program"));
+        a.sendKey("Space");
+        if (std::string(name) == "ZZB") {
+            ASSERT_TRUE(a.waitForText("That action already exist!"));
+        }
+        ASSERT_TRUE(a.waitForText("CREATE [···"));
+        a.sendKey("Escape");
+        ASSERT_TRUE(a.waitForText("[Q]uit TOVIK"));
+    }
+    const std::string list = ReadText(misc("ACTIONS.LST"));
+    EXPECT_TRUE(holdsName(list, "ZING"));
+    EXPECT_TRUE(holdsName(list, "ZZA"));
+    const auto all = names(list);
+    EXPECT_EQ(all.back(), "ZZB") << "the editor's";
+    EXPECT_EQ(std::count(all.begin(), all.end(), "ZZB"), 1);
+}
+
+// Something other than a regular file under one of the names: one line naming it, an end
+// within the time limit, never a hang.
+struct OddFileCase {
+    const char* name;
+    const char* path; // in the installation
+    const char* keys; // typed once the program waits at its menu; empty: refused at start
+};
+void PrintTo(const OddFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OddFile : public SharedListE2e, public ::testing::WithParamInterface<OddFileCase> {};
+
+TEST_P(OddFile, IsRefusedWithOneLineNamingIt) {
+    const OddFileCase& c = GetParam();
+    const fs::path path = dir / c.path;
+    fs::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    ASSERT_TRUE(a.start(DemoLaunch(dir)));
+    if (*c.keys) {
+        ASSERT_TRUE(a.waitForText("[Q]uit TOVIK"));
+        a.sendKey(c.keys);
+    }
+    ASSERT_TRUE(
+        a.waitFor("the refusal naming the file", wraps(path.string() + ": not a regular file")));
+    EXPECT_EQ(a.waitForExit(std::chrono::seconds(5)), 1);
+    EXPECT_EQ(fs::status(path).type(), fs::file_type::fifo) << "left as it was";
+}
+
+const OddFileCase OddFileCases[] = {
+    {"list", "RENEGADE/MISC/ACTIONS.LST", ""},
+    {"temporary list", "RENEGADE/MISC/ACTIONS.TMP", ""},
+    {"backup", "RENEGADE/MISC/ACTIONS.BAK", ""},
+    {"printable list", "RENEGADE/MISC/ACTIONS.ASC", "m"},
+    {"renegade dat", "RENEGADE/RENEGADE.DAT", ""},
+    {"scheme dat", "RENEGADE/DATA/SCHEME.DAT", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, OddFile, ::testing::ValuesIn(OddFileCases), [](const auto& info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+});
+
+TEST_F(SharedListE2e, ADeviceAsTheListIsRefused) {
+    fs::remove(misc("ACTIONS.LST"));
+    fs::create_symlink("/dev/zero", misc("ACTIONS.LST"));
+    ASSERT_TRUE(a.start(DemoLaunch(dir)));
+    ASSERT_TRUE(a.waitFor("the refusal", wraps("ACTIONS.LST: not a regular file")));
+    EXPECT_EQ(a.waitForExit(std::chrono::seconds(5)), 1);
+}
+
+// Links planted where the program makes its own files never make it write elsewhere.
+TEST_F(SharedListE2e, PlantedLinksNeverRedirectASave) {
+    const fs::path victim = dir / "victim.txt";
+    std::ofstream(victim) << "precious";
+    ASSERT_TRUE(startAtMenu(a));
+    fs::create_symlink(victim, misc("ACTIONS.TMP"));
+    fs::create_symlink(victim, misc("ACTIONS.$$$"));
+    remove(a, "WAVE", false);
+    a.sendKey("m");
+    ASSERT_TRUE(a.waitForIdle());
+    EXPECT_EQ(ReadText(victim), "precious");
+    EXPECT_FALSE(holdsName(ReadText(misc("ACTIONS.LST")), "WAVE"));
+    EXPECT_FALSE(fs::is_symlink(misc("ACTIONS.ASC")));
+    EXPECT_TRUE(ReadText(misc("ACTIONS.ASC")).find("List of Actions") != std::string::npos);
+    EXPECT_FALSE(fs::exists(misc("ACTIONS.TMP")) || fs::is_symlink(misc("ACTIONS.TMP")));
+}
+
+// A list kept elsewhere and linked in: every change reaches the file the link leads to,
+// and the link stays a link.
+TEST_F(SharedListE2e, ALinkedListStaysALinkAndEveryChangeReachesItsFile) {
+    const fs::path kept = dir / "lists" / "board.lst";
+    fs::create_directories(kept.parent_path());
+    const std::string original = ReadText(misc("ACTIONS.LST"));
+    fs::rename(misc("ACTIONS.LST"), kept);
+    fs::create_symlink(kept, misc("ACTIONS.LST"));
+    ASSERT_TRUE(startAtMenu(a));
+
+    create(a, "zza");
+    EXPECT_TRUE(holdsName(ReadText(kept), "ZZA"));
+    remove(a, "WAVE", false);
+    remove(a, "ZZA", false);
+    EXPECT_TRUE(fs::is_symlink(misc("ACTIONS.LST")));
+    EXPECT_EQ(fs::read_symlink(misc("ACTIONS.LST")), kept);
+    const std::string now = ReadText(kept);
+    EXPECT_FALSE(holdsName(now, "WAVE"));
+    EXPECT_FALSE(holdsName(now, "ZZA"));
+    EXPECT_TRUE(holdsName(ReadText(misc("ACTIONS.BAK")), "ZZA")) << "the list before the last";
+    EXPECT_FALSE(fs::exists(misc("ACTIONS.TMP")));
+    EXPECT_FALSE(fs::exists(kept.parent_path() / "ACTIONS.TMP"));
+    EXPECT_EQ(fs::directory_iterator(kept.parent_path())->path(), kept) << "nothing beside it";
+    EXPECT_NE(now, original);
+}
+
+} // namespace
+} // namespace tovik::e2e
