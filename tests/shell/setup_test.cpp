@@ -633,11 +633,16 @@ TEST_F(SetupTest, FailedSaveSaysWhyBelowTheQuestionAndLeavesTheFile) {
     TitleBanner(banner.console());
     EXPECT_EQ(t.row(1), banner.row(1)) << "nothing scrolled";
     EXPECT_EQ(t.row(22), "                      Save this configuration info? Yes");
-    ASSERT_TRUE(t.row(23).starts_with("Cannot ")) << t.row(23);
-    const int promptRow = testing::RowStartingWith(t.screen(), "Press the <ANY> key", 24);
+    // Below the question when it fits there, else under the colour bar.
+    const int first = t.row(23).starts_with("Cannot ") ? 23 : 14;
+    ASSERT_TRUE(t.row(first).starts_with("Cannot ")) << t.row(first);
+    const int promptRow = testing::RowStartingWith(t.screen(), "Press the <ANY> key", first + 1);
     ASSERT_NE(promptRow, 0);
     std::string message;
-    for (int row = 23; row < promptRow; ++row) {
+    for (int row = first; row < promptRow; ++row) {
+        if (row == 20 || row == 22) {
+            continue; // the abort line and the question
+        }
         message += t.row(row, false);
     }
     EXPECT_NE(message.find(install.programFile().string()), std::string::npos) << message;
