@@ -3,6 +3,8 @@
 #include "platform/ansi_screen.h"
 #include "platform/cp437.h"
 #include "platform/row_shift.h"
+#include "platform/terminal_signals.h"
+#include "platform/terminfo.h"
 
 #include <algorithm>
 #include <array>
@@ -23,46 +25,6 @@
 
 namespace tovik {
 namespace {
-
-// What a signal handler needs to give the terminal back. Signal handlers can reach
-// nothing else, so this is the one piece of process-wide state of the terminal layer.
-struct EmergencyRestore {
-    int fd = -1;
-    termios saved{};
-    std::array<char, 256> reset{};
-    std::size_t resetLength = 0;
-    int wakePipe = -1;
-};
-EmergencyRestore emergency;
-
-constexpr std::array<int, 9> FatalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                             SIGBUS,  SIGFPE, SIGILL, SIGABRT};
-
-void restoreTerminalNow() {
-    if (emergency.fd < 0) {
-        return;
-    }
-    if (emergency.resetLength > 0) {
-        [[maybe_unused]] const auto n =
-            ::write(emergency.fd, emergency.reset.data(), emergency.resetLength);
-    }
-    ::tcsetattr(emergency.fd, TCSANOW, &emergency.saved);
-}
-
-extern "C" void onFatalSignal(int sig) {
-    restoreTerminalNow();
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-}
-
-extern "C" void onWindowChange(int) {
-    const int savedErrno = errno;
-    if (emergency.wakePipe >= 0) {
-        const char byte = 'w';
-        [[maybe_unused]] const auto n = ::write(emergency.wakePipe, &byte, 1);
-    }
-    errno = savedErrno;
-}
 
 struct CursesKey {
     int code;
@@ -97,48 +59,6 @@ std::optional<TermInput> mapCursesKey(int code) {
     return found->input;
 }
 
-const char* capability(const char* name) {
-    const char* value = tigetstr(const_cast<char*>(name));
-    return value != nullptr && value != reinterpret_cast<char*>(-1) ? value : nullptr;
-}
-
-void appendCapability(std::string& out, const char* name) {
-    if (const char* value = capability(name)) {
-        out += value;
-    }
-}
-
-// A capability as it is sent: padding is for hardware terminals of the past, and nothing
-// here waits for it.
-std::string withoutPadding(const char* value) {
-    std::string out;
-    for (const char* p = value; *p != '\0'; ++p) {
-        if (p[0] == '$' && p[1] == '<') {
-            if (const char* end = std::strchr(p, '>')) {
-                p = end;
-                continue;
-            }
-        }
-        out += *p;
-    }
-    return out;
-}
-
-template <typename... Parameters>
-std::string parameterised(const char* name, Parameters... parameters) {
-    const char* value = capability(name);
-    const char* done = value != nullptr ? tiparm(value, parameters...) : nullptr;
-    return done != nullptr ? withoutPadding(done) : std::string();
-}
-
-// One character's worth of a capability that has a plain and a counted form.
-std::string oneCharacter(const char* plain, const char* counted) {
-    if (const char* value = capability(plain)) {
-        return withoutPadding(value);
-    }
-    return parameterised(counted, 1);
-}
-
 // Cursor moves for output that ncurses does not know of. Relative moves only between
 // positions this output reached itself; the cursor ncurses left may wait at the margin.
 struct CursorMoves {
@@ -147,12 +67,12 @@ struct CursorMoves {
 
     // Once the terminal's entry is loaded.
     static CursorMoves ofTerminal() {
-        return {oneCharacter("cuf1", "cuf"), oneCharacter("cub1", "cub")};
+        return {terminfo::oneCharacter("cuf1", "cuf"), terminfo::oneCharacter("cub1", "cub")};
     }
 
     static std::string jump(int fromY, int y, int x) {
-        std::string column = fromY == y ? parameterised("hpa", x) : std::string();
-        return column.empty() ? parameterised("cup", y, x) : column;
+        std::string column = fromY == y ? terminfo::parameterised("hpa", x) : std::string();
+        return column.empty() ? terminfo::parameterised("cup", y, x) : column;
     }
     std::string step(int fromY, int fromX, int y, int x) const {
         if (fromY == y && x == fromX + 1 && !right.empty()) {
@@ -164,6 +84,22 @@ struct CursorMoves {
         return jump(fromY, y, x);
     }
 };
+
+// The DOS cursor's two shapes by DECSCUSR, where the terminal has it: a blinking block
+// for overwrite, a blinking underline for insert.
+struct CursorShapes {
+    std::string block;
+    std::string bar;
+    std::string reset;
+
+    static CursorShapes ofTerminal() {
+        return {terminfo::parameterised("Ss", 1), terminfo::parameterised("Ss", 3),
+                terminfo::plain("Se")};
+    }
+    bool available() const { return !block.empty() && !bar.empty(); }
+};
+
+enum class CursorLook { Unknown, Hidden, Bar, Block };
 
 } // namespace
 
@@ -183,7 +119,8 @@ struct CursesTerminal::State {
     CursorState lastCursor;
     std::array<Cell, VideoBytes / 2> shadow{};
     bool shadowValid = false;
-    int cursorMode = -1;
+    CursorShapes cursorShapes;
+    CursorLook cursorLook = CursorLook::Unknown;
     // Where ncurses left the cursor at the end of the last frame (from 0).
     int cursorY = 0;
     int cursorX = 0;
@@ -199,6 +136,7 @@ struct CursesTerminal::State {
     void shiftRows(const ScreenModel& screen);
     void shiftCopy(int y, RowShift shift);
     void draw(const ScreenModel& screen, const CursorState& cursor);
+    void showCursor(const CursorState& cursor);
     void onResize();
     void showTooSmall(int rows, int cols);
     void shutDown();
@@ -212,7 +150,8 @@ CursesTerminal::Opened CursesTerminal::open() {
                              std::strerror(errno) + ")"};
     }
     state->tty = ::fdopen(state->fd, "r+");
-    if (state->tty == nullptr || ::tcgetattr(state->fd, &emergency.saved) != 0) {
+    termios saved{};
+    if (state->tty == nullptr || ::tcgetattr(state->fd, &saved) != 0) {
         return {nullptr, std::string("tovik: cannot use the terminal: ") + std::strerror(errno)};
     }
     std::array<int, 2> pipeFds{};
@@ -221,14 +160,8 @@ CursesTerminal::Opened CursesTerminal::open() {
     }
     state->wakeRead = pipeFds[0];
     state->wakeWrite = pipeFds[1];
-    emergency.wakePipe = state->wakeWrite;
-
     // Our own resize handler, installed first, so that ncurses leaves SIGWINCH to us.
-    struct sigaction winch {};
-    winch.sa_handler = onWindowChange;
-    sigemptyset(&winch.sa_mask);
-    winch.sa_flags = SA_RESTART;
-    ::sigaction(SIGWINCH, &winch, nullptr);
+    terminal_signals::wakeOnResize(state->wakeWrite);
 
     state->screen = newterm(nullptr, state->tty, state->tty);
     if (state->screen == nullptr) {
@@ -261,23 +194,16 @@ CursesTerminal::Opened CursesTerminal::open() {
     state->decoder = KeyDecoder(state->unicode);
     state->setUpColours();
     state->moves = CursorMoves::ofTerminal();
-    state->deleteChar = oneCharacter("dch1", "dch");
-    state->insertChar = oneCharacter("ich1", "ich");
+    state->deleteChar = terminfo::oneCharacter("dch1", "dch");
+    state->insertChar = terminfo::oneCharacter("ich1", "ich");
+    state->cursorShapes = CursorShapes::ofTerminal();
 
     std::string reset;
-    appendCapability(reset, "sgr0");
-    appendCapability(reset, "cnorm");
-    appendCapability(reset, "rmkx");
-    appendCapability(reset, "rmcup");
-    emergency.fd = state->fd;
-    emergency.resetLength = std::min(reset.size(), emergency.reset.size());
-    std::memcpy(emergency.reset.data(), reset.data(), emergency.resetLength);
-    struct sigaction fatal {};
-    fatal.sa_handler = onFatalSignal;
-    sigemptyset(&fatal.sa_mask);
-    for (const int sig : FatalSignals) {
-        ::sigaction(sig, &fatal, nullptr);
+    for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+        reset += terminfo::plain(name);
     }
+    reset += state->cursorShapes.reset;
+    terminal_signals::armRestore(state->fd, saved, reset);
     return {std::unique_ptr<CursesTerminal>(new CursesTerminal(std::move(state))), {}};
 }
 
@@ -373,6 +299,27 @@ void CursesTerminal::State::drawCell(int row, int col, Cell cell) {
     mvwaddch(stdscr, row - 1, col - 1, base | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
 }
 
+void CursesTerminal::State::showCursor(const CursorState& cursor) {
+    const CursorLook look = !cursor.visible         ? CursorLook::Hidden
+                            : cursor.firstLine <= 2 ? CursorLook::Block
+                                                    : CursorLook::Bar;
+    if (look == cursorLook) {
+        return;
+    }
+    cursorLook = look;
+    if (look == CursorLook::Hidden) {
+        curs_set(0);
+        return;
+    }
+    // cnorm undoes civis; cvvis is only an emphasis on top of it, and many terminals lack it.
+    curs_set(1);
+    if (cursorShapes.available()) {
+        putp((look == CursorLook::Block ? cursorShapes.block : cursorShapes.bar).c_str());
+    } else if (look == CursorLook::Block) {
+        curs_set(2);
+    }
+}
+
 void CursesTerminal::State::draw(const ScreenModel& screen, const CursorState& cursor) {
     last = screen;
     lastCursor = cursor;
@@ -391,11 +338,7 @@ void CursesTerminal::State::draw(const ScreenModel& screen, const CursorState& c
         }
     }
     shadowValid = true;
-    const int mode = !cursor.visible ? 0 : (cursor.firstLine <= 2 ? 2 : 1);
-    if (mode != cursorMode) {
-        curs_set(mode);
-        cursorMode = mode;
-    }
+    showCursor(cursor);
     wmove(stdscr, cursor.row - 1, cursor.col - 1);
     wnoutrefresh(stdscr);
     doupdate();
@@ -485,7 +428,7 @@ void CursesTerminal::State::showTooSmall(int rows, int cols) {
                                std::to_string(cols) + "x" + std::to_string(rows) + ".";
     mvwaddnstr(stdscr, 0, 0, notice.c_str(), std::max(cols - 1, 0));
     curs_set(0);
-    cursorMode = 0;
+    cursorLook = CursorLook::Unknown;
     wnoutrefresh(stdscr);
     doupdate();
 }
@@ -505,7 +448,7 @@ void CursesTerminal::State::onResize() {
     clearok(curscr, TRUE);
     werase(stdscr);
     shadowValid = false;
-    cursorMode = -1;
+    cursorLook = CursorLook::Unknown;
     draw(last, lastCursor);
 }
 
@@ -585,8 +528,11 @@ void CursesTerminal::State::shutDown() {
         return;
     }
     ended = true;
+    if (!cursorShapes.reset.empty()) {
+        putp(cursorShapes.reset.c_str());
+    }
     endwin();
-    emergency.fd = -1;
+    terminal_signals::disarmRestore();
 }
 
 void CursesTerminal::exit(int status, const ScreenModel& screen, const CursorState& cursor) {
