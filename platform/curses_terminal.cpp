@@ -2,6 +2,7 @@
 
 #include "platform/ansi_screen.h"
 #include "platform/cp437.h"
+#include "platform/curses_keys.h"
 #include "platform/row_shift.h"
 #include "platform/terminal_signals.h"
 #include "platform/terminfo.h"
@@ -22,42 +23,10 @@
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tovik {
 namespace {
-
-struct CursesKey {
-    int code;
-    TermInput input;
-};
-
-// Keys that ncurses decodes itself, by their DOS meaning.
-const std::array<CursesKey, 30> CursesKeys = {{
-    {KEY_HOME, TermInput::key(scan::Home)},     {KEY_A1, TermInput::key(scan::Home)},
-    {KEY_FIND, TermInput::key(scan::Home)},     {KEY_UP, TermInput::key(scan::Up)},
-    {KEY_PPAGE, TermInput::key(scan::PgUp)},    {KEY_A3, TermInput::key(scan::PgUp)},
-    {KEY_LEFT, TermInput::key(scan::Left)},     {KEY_RIGHT, TermInput::key(scan::Right)},
-    {KEY_END, TermInput::key(scan::End)},       {KEY_C1, TermInput::key(scan::End)},
-    {KEY_SELECT, TermInput::key(scan::End)},    {KEY_DOWN, TermInput::key(scan::Down)},
-    {KEY_NPAGE, TermInput::key(scan::PgDn)},    {KEY_C3, TermInput::key(scan::PgDn)},
-    {KEY_IC, TermInput::key(scan::Ins)},        {KEY_DC, TermInput::key(scan::Del)},
-    {KEY_BTAB, TermInput::key(scan::ShiftTab)}, {KEY_BACKSPACE, TermInput::character(8)},
-    {KEY_ENTER, TermInput::character(13)},      {KEY_F(1), TermInput::key(scan::F1)},
-    {KEY_F(2), TermInput::key(scan::F1 + 1)},   {KEY_F(3), TermInput::key(scan::F1 + 2)},
-    {KEY_F(4), TermInput::key(scan::F1 + 3)},   {KEY_F(5), TermInput::key(scan::F1 + 4)},
-    {KEY_F(6), TermInput::key(scan::F1 + 5)},   {KEY_F(7), TermInput::key(scan::F1 + 6)},
-    {KEY_F(8), TermInput::key(scan::F1 + 7)},   {KEY_F(9), TermInput::key(scan::F1 + 8)},
-    {KEY_F(10), TermInput::key(scan::F1 + 9)},  {KEY_SHOME, TermInput::key(scan::Home)},
-}};
-
-std::optional<TermInput> mapCursesKey(int code) {
-    const auto* found = std::find_if(CursesKeys.begin(), CursesKeys.end(),
-                                     [code](const CursesKey& k) { return k.code == code; });
-    if (found == CursesKeys.end()) {
-        return std::nullopt;
-    }
-    return found->input;
-}
 
 // Cursor moves for output that ncurses does not know of. Relative moves only between
 // positions this output reached itself; the cursor ncurses left may wait at the margin.
@@ -103,6 +72,8 @@ enum class CursorLook { Unknown, Hidden, Bar, Block };
 
 } // namespace
 
+constexpr int DefaultEscDelayMs = 100;
+
 struct CursesTerminal::State {
     int fd = -1;
     std::FILE* tty = nullptr;
@@ -130,6 +101,7 @@ struct CursesTerminal::State {
     CursorMoves moves;
 
     std::optional<TermInput> readNow();
+    std::optional<TermInput> readWithinEscDelay();
     void setUpColours();
     int pairFor(std::uint8_t attr) const;
     void drawCell(int row, int col, Cell cell);
@@ -187,8 +159,10 @@ CursesTerminal::Opened CursesTerminal::open() {
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
+    // How long the bytes of one key may lie apart. Over a network link they can arrive
+    // tens of milliseconds apart; ESCDELAY, as for every ncurses program, says otherwise.
     if (std::getenv("ESCDELAY") == nullptr) {
-        set_escdelay(25);
+        set_escdelay(DefaultEscDelayMs);
     }
     state->unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     state->decoder = KeyDecoder(state->unicode);
@@ -460,13 +434,20 @@ std::optional<TermInput> CursesTerminal::State::readNow() {
             return std::nullopt;
         }
         if (result == KEY_CODE_YES) {
-            if (const auto input = mapCursesKey(static_cast<int>(ch))) {
+            if (const auto input = MapCursesKey(static_cast<int>(ch))) {
                 return input;
             }
-            continue; // keys DOS has no code for, and KEY_RESIZE
+            continue; // KEY_RESIZE and the like
         }
         return TermInput::character(static_cast<char32_t>(ch));
     }
+}
+
+std::optional<TermInput> CursesTerminal::State::readWithinEscDelay() {
+    wtimeout(stdscr, get_escdelay());
+    auto input = readNow();
+    nodelay(stdscr, TRUE);
+    return input;
 }
 
 int CursesTerminal::videoMode() const {
@@ -479,7 +460,13 @@ void CursesTerminal::present(const ScreenModel& screen, const CursorState& curso
 
 std::optional<DosKey> CursesTerminal::pollKey() {
     State& s = *state_;
-    const KeyDecoder::ReadyInput ready = [&s]() { return s.readNow(); };
+    // Within a sequence the next byte may still be on its way. The first is not: ncurses
+    // has waited for it before it handed over the Esc.
+    bool first = true;
+    const KeyDecoder::ReadyInput ready = [&s, &first]() {
+        const bool now = std::exchange(first, false);
+        return now ? s.readNow() : s.readWithinEscDelay();
+    };
     for (;;) {
         auto input = s.decoder.takePending();
         if (!input) {

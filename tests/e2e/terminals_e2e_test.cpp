@@ -4,10 +4,13 @@
 #include "e2e/demo_install.h"
 #include "support/temp_tree.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace tovik::e2e {
@@ -117,7 +120,162 @@ TEST_P(Terminals, CursorShowsInSetupsPathFieldAndAfterAResizeInOverwrite) {
     }
 }
 
+// Into the Sender line of HUG's editor form, at the end of its text.
+::testing::AssertionResult IntoSenderLine(TmuxSession& session) {
+    session.sendKey("e");
+    session.typeText("HUG");
+    session.sendKey("Enter");
+    if (auto form = session.waitForTextAt(1, 1, "EDIT: [HUG"); !form) {
+        return form;
+    }
+    session.sendKeys({"Enter", "End"});
+    return session.waitForIdle();
+}
+
+constexpr std::string_view SenderLine = "You hug Receiver warmly.";
+
+TEST_P(Terminals, KeypadKeysTypeTheirCharacters) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(IntoSenderLine(session));
+    session.sendKeys({"KP1", "KP2", "KP.", "KP/", "KP*", "KP-", "KP+", "KP0", "KP9"});
+    EXPECT_TRUE(session.waitForText(std::string(SenderLine) + "12./*-+09"));
+    // Keypad Enter is Enter: on to the next line, the text kept.
+    session.sendKey("KPEnter");
+    EXPECT_TRUE(session.waitForTextAt(7, 1, "[^3You hug ^4%R^3 warmly.12./*-+09"));
+    EXPECT_TRUE(session.waitForText("Enter the line everyone else sees."));
+    EXPECT_EQ(session.screen().cursor().row, 9);
+}
+
+TEST_P(Terminals, KeypadPlusAndMinusStepTheColourScheme) {
+    ASSERT_TRUE(start());
+    session.sendKey("s");
+    ASSERT_TRUE(session.waitForText("Path of Renegade files (RENEGADE.DAT):"));
+    session.sendKeys({"Tab", "Tab"});
+    ASSERT_TRUE(session.waitForIdle());
+    session.sendKey("KP+");
+    EXPECT_TRUE(session.waitForText("RG ^# color scheme:  2"));
+    session.sendKey("KP-");
+    EXPECT_TRUE(session.waitForText("RG ^# color scheme:  1"));
+}
+
+TEST_P(Terminals, ShiftTabGoesBackAFieldInEachForm) {
+    ASSERT_TRUE(start());
+    session.sendKey("s");
+    ASSERT_TRUE(session.waitForText("Path of Renegade files (RENEGADE.DAT):"));
+    ASSERT_TRUE(session.waitForIdle());
+    const int pathRow = session.screen().cursor().row;
+    session.sendKey("Tab");
+    ASSERT_TRUE(session.waitForIdle());
+    ASSERT_NE(session.screen().cursor().row, pathRow);
+    session.sendKey("BTab");
+    ASSERT_TRUE(session.waitForIdle());
+    EXPECT_EQ(session.screen().cursor().row, pathRow);
+    // As the Linux console and others send it, whatever the entry says.
+    session.sendKey("Tab");
+    ASSERT_TRUE(session.waitForIdle());
+    session.sendBytes("\x1b[Z");
+    ASSERT_TRUE(session.waitForIdle());
+    EXPECT_EQ(session.screen().cursor().row, pathRow);
+}
+
+TEST_P(Terminals, UnknownSequencesAreSwallowedWhole) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(IntoSenderLine(session));
+    session.typeText("!");
+    // rxvt's Ctrl-Up, an SS3 and a CSI key of no PC key, and a modified key.
+    for (const std::string_view bytes :
+         {"\x1bOa", "\x1bO5E", "\x1b[99~", "\x1b[25;2~", "\x1b[1;5Q"}) {
+        session.sendBytes(bytes);
+    }
+    session.typeText("?");
+    ASSERT_TRUE(session.waitForIdle());
+    EXPECT_TRUE(session.screen().contains(std::string(SenderLine) + "!?"));
+}
+
+TEST_P(Terminals, AKeyWhoseBytesArriveApartIsOneKey) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(IntoSenderLine(session));
+    session.typeText("!");
+    session.sendKey("Left");
+    ASSERT_TRUE(session.waitForIdle());
+    // Right arrow over a slow link: 60 ms between its bytes.
+    session.sendBytes("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    session.sendBytes("[");
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    session.sendBytes("C");
+    session.typeText("?");
+    ASSERT_TRUE(session.waitForIdle());
+    EXPECT_TRUE(session.screen().contains(std::string(SenderLine) + "!?"));
+}
+
+TEST_P(Terminals, AltXAsTheMetaBitLeavesSetup) {
+    ASSERT_TRUE(start());
+    session.sendKey("s");
+    ASSERT_TRUE(session.waitForText("Path of Renegade files (RENEGADE.DAT):"));
+    ASSERT_TRUE(session.waitForIdle());
+    session.typeText("\u00f8"); // Alt-x as xterm sends it with eightBitInput, in UTF-8
+    EXPECT_EQ(session.waitForExit(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Types, Terminals, ::testing::ValuesIn(TerminalTypes), CaseName);
+
+struct WaitCase {
+    const char* term;
+    const char* name;
+    std::string_view key;   // a tmux key name, or
+    std::string_view bytes; // bytes as some other terminal sends them
+};
+void PrintTo(const WaitCase& c, std::ostream* out) {
+    *out << c.term << " " << c.name;
+}
+
+const WaitCase WaitCases[] = {
+    {"tmux-256color", "F11", "F11", {}},
+    {"tmux-256color", "F12", "F12", {}},
+    {"tmux-256color", "CtrlUp", "C-Up", {}},
+    {"tmux-256color", "ShiftF3", "S-F3", {}},
+    {"tmux-256color", "AltLeft", "M-Left", {}},
+    {"tmux-256color", "CtrlF5", "C-F5", {}},
+    {"tmux-256color", "F13", {}, "\x1b[25~"},
+    {"tmux-256color", "KeypadFive", {}, "\x1bOE"},
+    {"screen", "F11", "F11", {}},
+    {"xterm-256color", "CtrlUp", "C-Up", {}},
+    {"putty", "F12", "F12", {}},
+    {"putty", "F1AsSs3", {}, "\x1bOP"},
+    {"vt220", "AltLeft", "M-Left", {}},
+};
+
+class KeyWait : public ::testing::TestWithParam<WaitCase> {};
+
+// The wait after a message ends on any key, one press of an extended key included.
+TEST_P(KeyWait, EndsOnOnePress) {
+    const WaitCase& c = GetParam();
+    TmuxSession session;
+    const fs::path dir = session.scratchDir();
+    ConfigRecord record = DemoRecord();
+    record.SetRenegadePath("C:\\NOWHERE\\");
+    InstallDemo(dir, record);
+    Launch launch = DemoLaunch(dir);
+    launch.env["TERM"] = c.term;
+    ASSERT_TRUE(session.start(launch));
+    ASSERT_TRUE(session.waitForText("Press the <ANY> key if you can find it ..."));
+    ASSERT_TRUE(session.waitForIdle());
+    if (!c.key.empty()) {
+        session.sendKey(c.key);
+    } else {
+        session.sendBytes(c.bytes);
+    }
+    EXPECT_TRUE(session.waitForTextAt(5, 1, "[C:\\NOWHERE\\"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyWait, ::testing::ValuesIn(WaitCases),
+                         [](const ::testing::TestParamInfo<WaitCase>& info) {
+                             std::string name =
+                                 std::string(info.param.term) + "_" + info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 } // namespace
 } // namespace tovik::e2e
