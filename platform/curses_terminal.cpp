@@ -74,6 +74,47 @@ enum class CursorLook { Unknown, Hidden, Bar, Block };
 
 constexpr int DefaultEscDelayMs = 100;
 
+std::string terminalType() {
+    const char* type = std::getenv("TERM");
+    return type != nullptr ? type : "";
+}
+
+// Whether the entry's line-drawing set (acsc) draws with 7-bit characters, as the VT100's
+// does. Some (TERM=ansi) map it to raw code page 437 bytes, which mean something else in
+// the locale's character set; then the ASCII look-alikes are drawn instead.
+bool sevenBitLineDrawing() {
+    const char* acsc = terminfo::capability("acsc");
+    if (acsc == nullptr) {
+        return true; // ncurses's own ASCII defaults
+    }
+    for (const char* p = acsc; *p != '\0'; ++p) {
+        if ((static_cast<unsigned char>(*p) & 0x80) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Why the terminal cannot show the program, looked up before anything is sent to it.
+std::optional<std::string> refusedTerminal(int fd) {
+    int status = 0;
+    if (setupterm(nullptr, fd, &status) != OK) {
+        return "tovik: unknown terminal type '" + terminalType() + "'";
+    }
+    const bool addressable = terminfo::capability("cup") != nullptr;
+    const int rows = tigetnum(const_cast<char*>("lines"));
+    const int cols = tigetnum(const_cast<char*>("cols"));
+    del_curterm(cur_term);
+    if (!addressable) {
+        return "tovik: the terminal type '" + terminalType() + "' cannot place the cursor";
+    }
+    if (rows > 0 && cols > 0 && (rows < ScreenRows || cols < ScreenCols)) {
+        return "tovik: the terminal must be at least 80x25; this one is " + std::to_string(cols) +
+               "x" + std::to_string(rows);
+    }
+    return std::nullopt;
+}
+
 struct CursesTerminal::State {
     int fd = -1;
     std::FILE* tty = nullptr;
@@ -81,6 +122,8 @@ struct CursesTerminal::State {
     int wakeRead = -1;
     int wakeWrite = -1;
     bool unicode = true;
+    // The terminal's line-drawing set is usable: no bytes of some code page behind it.
+    bool lineDrawing = true;
     ColourDepth depth = ColourDepth::None;
     bool sixteenPairs = false;
     bool tooSmall = false;
@@ -135,6 +178,9 @@ CursesTerminal::Opened CursesTerminal::open() {
     // Our own resize handler, installed first, so that ncurses leaves SIGWINCH to us.
     terminal_signals::wakeOnResize(state->wakeWrite);
 
+    if (auto refusal = refusedTerminal(state->fd)) {
+        return {nullptr, std::move(*refusal)};
+    }
     state->screen = newterm(nullptr, state->tty, state->tty);
     if (state->screen == nullptr) {
         const char* type = std::getenv("TERM");
@@ -166,6 +212,7 @@ CursesTerminal::Opened CursesTerminal::open() {
     }
     state->unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     state->decoder = KeyDecoder(state->unicode);
+    state->lineDrawing = sevenBitLineDrawing();
     state->setUpColours();
     state->moves = CursorMoves::ofTerminal();
     state->deleteChar = terminfo::oneCharacter("dch1", "dch");
@@ -266,7 +313,7 @@ void CursesTerminal::State::drawCell(int row, int col, Cell cell) {
         mvwadd_wch(stdscr, row - 1, col - 1, &glyph);
         return;
     }
-    const char letter = cp437ToLineDrawing(ch);
+    const char letter = lineDrawing ? cp437ToLineDrawing(ch) : 0;
     const chtype base = letter != 0
                             ? NCURSES_ACS(letter)
                             : static_cast<chtype>(static_cast<unsigned char>(cp437ToAscii(ch)));
@@ -527,11 +574,19 @@ void CursesTerminal::exit(int status, const ScreenModel& screen, const CursorSta
     s.draw(screen, cursor);
     s.shutDown();
     // The last screen stays in the terminal as on DOS, with the shell prompt following it.
-    const int lastRow = std::max(LastUsedRow(screen), cursor.row);
-    std::string out =
-        AnsiRows(screen, 1, lastRow, s.unicode ? GlyphSet::Unicode : GlyphSet::Ascii, s.depth);
-    if (lastRow > cursor.row) {
-        out += "\x1b[" + std::to_string(lastRow - cursor.row) + "A";
+    std::string out;
+    if (terminfo::capability("smcup") == nullptr) {
+        // No alternate screen: the last frame is still there; only the cursor goes back.
+        out = terminfo::parameterised("cup", cursor.row - 1, 0);
+    } else {
+        const int lastRow = std::max(LastUsedRow(screen), cursor.row);
+        const ColourDepth depth = s.depth;
+        const AttributeCodes codes{
+            [depth](std::uint8_t attr) { return terminfo::attributeCodes(attr, depth); },
+            terminfo::plain("sgr0")};
+        out = TerminalRows(screen, 1, lastRow, s.unicode ? GlyphSet::Unicode : GlyphSet::Ascii,
+                           depth, codes);
+        out += terminfo::cursorUp(lastRow - cursor.row);
     }
     out += "\r";
     if (cursor.col > 1) {

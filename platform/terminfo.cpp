@@ -43,4 +43,50 @@ std::string oneCharacter(const char* plainName, const char* counted) {
     return parameterised(counted, 1);
 }
 
+std::string attributeCodes(std::uint8_t attr, ColourDepth depth) {
+    std::string out = plain("sgr0");
+    if (depth == ColourDepth::None) {
+        if ((attr & 0x77) == 0x70) {
+            out += plain("rev");
+        } else if ((attr & 0x07) == 0x01) {
+            out += plain("smul");
+        }
+        if ((attr & 0x08) != 0) {
+            out += plain("bold");
+        }
+    } else {
+        const int fg = attrForeground(attr);
+        if (depth == ColourDepth::Sixteen) {
+            out += parameterised("setaf", DosToAnsiColour(fg));
+        } else {
+            out += parameterised("setaf", DosToAnsiColour(fg & 7));
+            if ((fg & 8) != 0) {
+                out += plain("bold");
+            }
+        }
+        out += parameterised("setab", DosToAnsiColour(attrBackground(attr)));
+    }
+    if (attrBlink(attr)) {
+        out += plain("blink");
+    }
+    return out;
+}
+
+std::string cursorUp(int count) {
+    if (count <= 0) {
+        return {};
+    }
+    if (count > 1) {
+        if (std::string many = parameterised("cuu", count); !many.empty()) {
+            return many;
+        }
+    }
+    const std::string one = plain("cuu1");
+    std::string out;
+    for (int i = 0; !one.empty() && i < count; ++i) {
+        out += one;
+    }
+    return out;
+}
+
 } // namespace tovik::terminfo

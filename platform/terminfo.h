@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/ansi_screen.h"
+
+#include <cstdint>
 #include <string>
 
 namespace tovik::terminfo {
@@ -19,5 +22,11 @@ std::string plain(const char* name);
 
 // One character's worth of a capability that has a plain and a counted form.
 std::string oneCharacter(const char* plainName, const char* counted);
+
+// What selects a cell attribute at `depth` on this terminal, from its normal state on.
+std::string attributeCodes(std::uint8_t attr, ColourDepth depth);
+
+// Moves the cursor `count` rows up; empty when the terminal cannot.
+std::string cursorUp(int count);
 
 } // namespace tovik::terminfo

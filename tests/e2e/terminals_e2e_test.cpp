@@ -218,6 +218,24 @@ TEST_P(Terminals, AltXAsTheMetaBitLeavesSetup) {
     EXPECT_EQ(session.waitForExit(), 0);
 }
 
+TEST_P(Terminals, QuitLeavesTheLastScreenInTheTerminalsOwnCodes) {
+    ASSERT_TRUE(start(true));
+    session.sendKey("q");
+    ASSERT_EQ(session.waitForExit(), 0);
+    const Screen screen = session.screen();
+    EXPECT_TRUE(screen.contains("TOVIK version 1.01 Exp. - Teleconference Action Editor"))
+        << screen.dump();
+    EXPECT_EQ(screen.cursor().row, 4);
+    EXPECT_EQ(screen.cursor().col, 1);
+    // What follows the alternate screen's end is the reprint: no colour the entry lacks.
+    const std::string output = ReadText(dir / "output.log");
+    if (std::string_view(GetParam().term) == "vt220") {
+        const auto reprint = output.rfind("\x1b[?1049l");
+        EXPECT_EQ(output.find("\x1b[3", reprint == std::string::npos ? 0 : reprint),
+                  std::string::npos);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Types, Terminals, ::testing::ValuesIn(TerminalTypes), CaseName);
 
 struct WaitCase {
@@ -276,6 +294,69 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyWait, ::testing::ValuesIn(WaitCases),
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+struct Refused {
+    const char* term;
+    const char* reason;
+};
+void PrintTo(const Refused& r, std::ostream* out) {
+    *out << r.term;
+}
+
+class Unusable : public ::testing::TestWithParam<Refused> {};
+
+// A terminal that cannot place the cursor is refused before anything is drawn: one line on
+// the screen, and status 1.
+TEST_P(Unusable, IsRefusedWithOneLine) {
+    TmuxSession session;
+    const fs::path dir = session.scratchDir();
+    InstallDemo(dir, DemoRecord());
+    Launch launch = DemoLaunch(dir);
+    launch.env["TERM"] = GetParam().term;
+    ASSERT_TRUE(session.start(launch));
+    EXPECT_EQ(session.waitForExit(), 1);
+    const Screen screen = session.screen();
+    const auto lines = screen.lines();
+    EXPECT_NE(lines[0].find(GetParam().reason), std::string::npos) << screen.dump();
+    EXPECT_TRUE(std::all_of(lines.begin() + 1, lines.end(), [](const std::string& line) {
+        return line.empty();
+    })) << screen.dump();
+}
+
+const Refused RefusedTerminals[] = {
+    {"dumb", "cannot place the cursor"},
+    {"no-such-terminal", "unknown terminal type"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Types, Unusable, ::testing::ValuesIn(RefusedTerminals),
+                         [](const ::testing::TestParamInfo<Refused>& info) {
+                             std::string name = info.param.term;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// TERM=ansi maps its line drawing to code page 437 bytes: the glyphs follow the locale.
+TEST(AnsiTerminal, DrawsTheLocalesGlyphs) {
+    const struct {
+        const char* lang;
+        const char* corner;
+    } locales[] = {{"C.UTF-8", "\u250c"}, {"C", "+"}};
+    for (const auto& locale : locales) {
+        SCOPED_TRACE(locale.lang);
+        TmuxSession session;
+        const fs::path dir = session.scratchDir();
+        InstallDemo(dir, DemoRecord());
+        Launch launch = DemoLaunch(dir);
+        launch.env["TERM"] = "ansi";
+        launch.env["LANG"] = locale.lang;
+        ASSERT_TRUE(session.start(launch));
+        EXPECT_TRUE(session.waitForTextAt(4, 14, locale.corner));
+        EXPECT_TRUE(
+            session.waitForTextAt(5, 14,
+                                  std::string(locale.corner == std::string("+") ? "|" : "\u2502") +
+                                      "  [L]ist/View actions"));
+    }
+}
 
 } // namespace
 } // namespace tovik::e2e
