@@ -3,6 +3,7 @@
 #include "console/banner.h"
 #include "console/fatal_error.h"
 #include "platform/dos_io.h"
+#include "platform/host_text.h"
 #include "shell/program_file.h"
 #include "store/load_action_list.h"
 #include "store/safe_rewrite.h"
@@ -43,10 +44,12 @@ StartUpResult readConfiguration(Program& program) {
         program.Config = ConfigRecord::New();
         return StartUpResult::Setup;
     case RecordState::Corrupt:
-        console.writeLine(program.ProgramPath + " APPEARS TO BE CORRUPT.  Get original!");
+        console.writeLine(HostTextToCp437(program.ProgramPath) +
+                          " APPEARS TO BE CORRUPT.  Get original!");
         waitAndExit(console);
     case RecordState::Invalid:
-        console.writeLine(program.ProgramPath + " CONTAINS INVALID CONFIG DATA.  Get original!");
+        console.writeLine(HostTextToCp437(program.ProgramPath) +
+                          " CONTAINS INVALID CONFIG DATA.  Get original!");
         waitAndExit(console);
     case RecordState::Present:
         break;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
@@ -334,6 +335,17 @@ INSTANTIATE_TEST_SUITE_P(Types, Unusable, ::testing::ValuesIn(RefusedTerminals),
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// A host path in a message: its characters as the screen's code page shows them.
+TEST(HostTextE2e, APathWithAccentsIsShownInGlyphs) {
+    TmuxSession session;
+    const fs::path dir = session.scratchDir() / "b\u00fcn";
+    fs::create_directories(dir);
+    InstallDemo(dir, DemoRecord());
+    std::ofstream(dir / "tovik", std::ios::binary | std::ios::app) << "not a record";
+    ASSERT_TRUE(session.start(DemoLaunch(dir)));
+    EXPECT_TRUE(session.waitForText("b\u00fcn/tovik CONTAINS INVALID CONFIG DATA."));
+}
 
 // TERM=ansi maps its line drawing to code page 437 bytes: the glyphs follow the locale.
 TEST(AnsiTerminal, DrawsTheLocalesGlyphs) {
