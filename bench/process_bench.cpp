@@ -377,16 +377,17 @@ int run(const Options& options) {
     const struct {
         std::size_t length;
         const char* what;
-    } lines[] = {{FieldWidth, "the field's window"},
-                 {120, "a 120-character line"},
-                 {MaxLineLength, "scrolls from key 78"}};
+        int most; // bytes per key on average
+    } lines[] = {{FieldWidth, "the field's window", 64},
+                 {120, "a 120-character line", 24},
+                 {MaxLineLength, "scrolls from key 78", 64}};
     for (const auto& line : lines) {
         const Typing typing = measureTyping(empty, TypedLine(line.length));
-        const bool met = typing.average() <= 64;
+        const bool met = typing.average() <= line.most;
         failures += met ? 0 : 1;
-        std::printf("  %3zu keys  %6zu bytes  %5.1f per key, most %3zu  (at most 64)  %s   %s\n",
-                    typing.keys, typing.bytes, typing.average(), typing.most, verdict(met),
-                    line.what);
+        std::printf("  %3zu keys  %6zu bytes  %5.1f per key, most %3zu  (at most %d)  %s   %s\n",
+                    typing.keys, typing.bytes, typing.average(), typing.most, line.most,
+                    verdict(met), line.what);
     }
 
     const Idle idle = measureIdle(full, options.idleSeconds);

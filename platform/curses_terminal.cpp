@@ -3,6 +3,7 @@
 #include "platform/ansi_screen.h"
 #include "platform/cp437.h"
 #include "platform/curses_keys.h"
+#include "platform/frame_writer.h"
 #include "platform/row_shift.h"
 #include "platform/terminal_signals.h"
 #include "platform/terminfo.h"
@@ -26,51 +27,7 @@
 #include <utility>
 
 namespace tovik {
-namespace {
-
-// Cursor moves for output that ncurses does not know of. Relative moves only between
-// positions this output reached itself; the cursor ncurses left may wait at the margin.
-struct CursorMoves {
-    std::string right;
-    std::string left;
-
-    // Once the terminal's entry is loaded.
-    static CursorMoves ofTerminal() {
-        return {terminfo::oneCharacter("cuf1", "cuf"), terminfo::oneCharacter("cub1", "cub")};
-    }
-
-    static std::string jump(int fromY, int y, int x) {
-        std::string column = fromY == y ? terminfo::parameterised("hpa", x) : std::string();
-        return column.empty() ? terminfo::parameterised("cup", y, x) : column;
-    }
-    std::string step(int fromY, int fromX, int y, int x) const {
-        if (fromY == y && x == fromX + 1 && !right.empty()) {
-            return right;
-        }
-        if (fromY == y && x == fromX - 1 && !left.empty()) {
-            return left;
-        }
-        return jump(fromY, y, x);
-    }
-};
-
-// The DOS cursor's two shapes by DECSCUSR, where the terminal has it: a blinking block
-// for overwrite, a blinking underline for insert.
-struct CursorShapes {
-    std::string block;
-    std::string bar;
-    std::string reset;
-
-    static CursorShapes ofTerminal() {
-        return {terminfo::parameterised("Ss", 1), terminfo::parameterised("Ss", 3),
-                terminfo::plain("Se")};
-    }
-    bool available() const { return !block.empty() && !bar.empty(); }
-};
-
-enum class CursorLook { Unknown, Hidden, Bar, Block };
-
-} // namespace
+namespace {} // namespace
 
 constexpr int DefaultEscDelayMs = 100;
 
@@ -131,27 +88,16 @@ struct CursesTerminal::State {
     KeyDecoder decoder;
     ScreenModel last;
     CursorState lastCursor;
-    std::array<Cell, VideoBytes / 2> shadow{};
-    bool shadowValid = false;
-    CursorShapes cursorShapes;
-    CursorLook cursorLook = CursorLook::Unknown;
-    // Where ncurses left the cursor at the end of the last frame (from 0).
-    int cursorY = 0;
-    int cursorX = 0;
-    // Delete and insert one character; empty when the terminal cannot.
-    std::string deleteChar;
-    std::string insertChar;
-    CursorMoves moves;
+    FrameWriter writer;
+    // The terminal's own cursor shape, sent at the end (Se); empty when it has none.
+    std::string cursorShapeReset;
 
     std::optional<TermInput> readNow();
     std::optional<TermInput> readWithinEscDelay();
     void setUpColours();
     int pairFor(std::uint8_t attr) const;
-    void drawCell(int row, int col, Cell cell);
-    void shiftRows(const ScreenModel& screen);
-    void shiftCopy(int y, RowShift shift);
+    void send(const std::string& bytes);
     void draw(const ScreenModel& screen, const CursorState& cursor);
-    void showCursor(const CursorState& cursor);
     void onResize();
     void showTooSmall(int rows, int cols);
     void shutDown();
@@ -214,16 +160,21 @@ CursesTerminal::Opened CursesTerminal::open() {
     state->decoder = KeyDecoder(state->unicode);
     state->lineDrawing = sevenBitLineDrawing();
     state->setUpColours();
-    state->moves = CursorMoves::ofTerminal();
-    state->deleteChar = terminfo::oneCharacter("dch1", "dch");
-    state->insertChar = terminfo::oneCharacter("ich1", "ich");
-    state->cursorShapes = CursorShapes::ofTerminal();
+    const FrameWriter::Glyphs glyphs = state->unicode       ? FrameWriter::Glyphs::Unicode
+                                       : state->lineDrawing ? FrameWriter::Glyphs::LineDrawing
+                                                            : FrameWriter::Glyphs::Ascii;
+    state->writer = FrameWriter(FrameWriter::Codes::ofTerminal(), glyphs, state->depth);
+    state->cursorShapeReset = terminfo::plain("Se");
+    // ncurses paints its empty screen once, so that no later read of a key does; from then
+    // on the frames are the writer's.
+    wnoutrefresh(stdscr);
+    doupdate();
 
     std::string reset;
     for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
         reset += terminfo::plain(name);
     }
-    reset += state->cursorShapes.reset;
+    reset += state->cursorShapeReset;
     terminal_signals::armRestore(state->fd, saved, reset);
     return {std::unique_ptr<CursesTerminal>(new CursesTerminal(std::move(state))), {}};
 }
@@ -282,62 +233,17 @@ int CursesTerminal::State::pairFor(std::uint8_t attr) const {
     return combo == 0 ? 7 : combo;
 }
 
-void CursesTerminal::State::drawCell(int row, int col, Cell cell) {
-    attr_t attrs = A_NORMAL;
-    int pair = 0;
-    std::uint8_t ch = cell.ch;
-    if (depth == ColourDepth::None) {
-        if ((cell.attr & 0x77) == 0) {
-            ch = ' '; // invisible on a monochrome adapter
-        } else if ((cell.attr & 0x77) == 0x70) {
-            attrs |= A_REVERSE;
-        } else if ((cell.attr & 0x07) == 0x01) {
-            attrs |= A_UNDERLINE;
+void CursesTerminal::State::send(const std::string& bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const auto n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
         }
-        if ((cell.attr & 0x08) != 0) {
-            attrs |= A_BOLD;
+        if (n <= 0) {
+            writer.forget(); // what reached the terminal is unknown: paint it all next time
+            return;
         }
-    } else {
-        pair = pairFor(cell.attr);
-        if (depth == ColourDepth::Eight && (attrForeground(cell.attr) & 8) != 0) {
-            attrs |= A_BOLD;
-        }
-    }
-    if (attrBlink(cell.attr)) {
-        attrs |= A_BLINK;
-    }
-    if (unicode) {
-        std::array<wchar_t, 2> text = {static_cast<wchar_t>(cp437ToUnicode(ch)), L'\0'};
-        cchar_t glyph{};
-        setcchar(&glyph, text.data(), attrs, static_cast<short>(pair), nullptr);
-        mvwadd_wch(stdscr, row - 1, col - 1, &glyph);
-        return;
-    }
-    const char letter = lineDrawing ? cp437ToLineDrawing(ch) : 0;
-    const chtype base = letter != 0
-                            ? NCURSES_ACS(letter)
-                            : static_cast<chtype>(static_cast<unsigned char>(cp437ToAscii(ch)));
-    mvwaddch(stdscr, row - 1, col - 1, base | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
-}
-
-void CursesTerminal::State::showCursor(const CursorState& cursor) {
-    const CursorLook look = !cursor.visible         ? CursorLook::Hidden
-                            : cursor.firstLine <= 2 ? CursorLook::Block
-                                                    : CursorLook::Bar;
-    if (look == cursorLook) {
-        return;
-    }
-    cursorLook = look;
-    if (look == CursorLook::Hidden) {
-        curs_set(0);
-        return;
-    }
-    // cnorm undoes civis; cvvis is only an emphasis on top of it, and many terminals lack it.
-    curs_set(1);
-    if (cursorShapes.available()) {
-        putp((look == CursorLook::Block ? cursorShapes.block : cursorShapes.bar).c_str());
-    } else if (look == CursorLook::Block) {
-        curs_set(2);
+        done += static_cast<std::size_t>(n);
     }
 }
 
@@ -347,100 +253,7 @@ void CursesTerminal::State::draw(const ScreenModel& screen, const CursorState& c
     if (tooSmall) {
         return;
     }
-    shiftRows(screen);
-    for (int row = 1; row <= ScreenRows; ++row) {
-        for (int col = 1; col <= ScreenCols; ++col) {
-            const Cell cell = screen.cell(row, col);
-            Cell& seen = shadow[static_cast<std::size_t>((row - 1) * ScreenCols + col - 1)];
-            if (!shadowValid || cell != seen) {
-                drawCell(row, col, cell);
-                seen = cell;
-            }
-        }
-    }
-    shadowValid = true;
-    showCursor(cursor);
-    wmove(stdscr, cursor.row - 1, cursor.col - 1);
-    wnoutrefresh(stdscr);
-    doupdate();
-    cursorY = cursor.row - 1;
-    cursorX = cursor.col - 1;
-}
-
-// ncurses sends a row again whenever its cells move sideways within the row (it only
-// shifts a row's tail), and a scrolled line field moves 77 cells on every key. Such rows
-// are shifted on the terminal here, before the frame is sent, and the cursor put back
-// where ncurses left it.
-void CursesTerminal::State::shiftRows(const ScreenModel& screen) {
-    if (!shadowValid || deleteChar.empty() || insertChar.empty()) {
-        return;
-    }
-    std::string out;
-    int y = cursorY;
-    int x = cursorX;
-    bool reachable = true;
-    // The first move is absolute: the cursor ncurses left may wait at the right margin.
-    const auto moveTo = [&](int toY, int toX, bool absolute) {
-        const std::string move =
-            absolute ? CursorMoves::jump(y, toY, toX) : moves.step(y, x, toY, toX);
-        reachable = reachable && !move.empty();
-        out += move;
-        y = toY;
-        x = toX;
-    };
-    std::array<Cell, ScreenCols> wanted{};
-    std::array<std::optional<RowShift>, ScreenRows> shifts{};
-    for (int row = 1; row <= ScreenRows; ++row) {
-        for (int col = 1; col <= ScreenCols; ++col) {
-            wanted[static_cast<std::size_t>(col - 1)] = screen.cell(row, col);
-        }
-        const auto shown = std::span<const Cell>(shadow).subspan(
-            static_cast<std::size_t>((row - 1) * ScreenCols), ScreenCols);
-        auto& shift = shifts[static_cast<std::size_t>(row - 1)];
-        shift = FindRowShift(shown, wanted);
-        if (shift) {
-            moveTo(row - 1, shift->deleteCol - 1, out.empty());
-            out += deleteChar;
-            moveTo(row - 1, shift->insertCol - 1, false);
-            out += insertChar;
-        }
-    }
-    if (out.empty()) {
-        return;
-    }
-    moveTo(cursorY, cursorX, false);
-    if (!reachable) {
-        return; // ncurses sends those rows whole
-    }
-    for (std::size_t done = 0; done < out.size();) {
-        const auto n = ::write(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            // What reached the terminal is unknown: have the whole screen sent again.
-            clearok(curscr, TRUE);
-            return;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    for (int row = 1; row <= ScreenRows; ++row) {
-        if (const auto& shift = shifts[static_cast<std::size_t>(row - 1)]) {
-            shiftCopy(row - 1, *shift);
-        }
-    }
-}
-
-// ncurses sends what differs from its copy of the terminal's screen, so the copy shifts
-// too. The inserted cell holds what ncurses never draws, so it is sent.
-void CursesTerminal::State::shiftCopy(int y, RowShift shift) {
-    std::array<cchar_t, ScreenCols + 1> cells{};
-    mvwin_wchnstr(curscr, y, 0, cells.data(), ScreenCols);
-    cchar_t unknown{};
-    const std::array<wchar_t, 2> blank = {L' ', L'\0'};
-    setcchar(&unknown, blank.data(), A_INVIS, 0, nullptr);
-    ApplyRowShift(std::span<cchar_t>(cells.data(), ScreenCols), shift, unknown);
-    mvwadd_wchnstr(curscr, y, 0, cells.data(), ScreenCols);
+    send(writer.frame(screen, {cursor.row, cursor.col, cursor.visible, cursor.firstLine <= 2}));
 }
 
 void CursesTerminal::State::showTooSmall(int rows, int cols) {
@@ -449,9 +262,10 @@ void CursesTerminal::State::showTooSmall(int rows, int cols) {
                                std::to_string(cols) + "x" + std::to_string(rows) + ".";
     mvwaddnstr(stdscr, 0, 0, notice.c_str(), std::max(cols - 1, 0));
     curs_set(0);
-    cursorLook = CursorLook::Unknown;
+    clearok(curscr, TRUE);
     wnoutrefresh(stdscr);
     doupdate();
+    writer.forget();
 }
 
 void CursesTerminal::State::onResize() {
@@ -465,11 +279,13 @@ void CursesTerminal::State::onResize() {
         showTooSmall(size.ws_row, size.ws_col);
         return;
     }
-    // Paint everything again: the terminal may have lost or moved what it showed.
+    // Paint everything again: the terminal may have lost or moved what it showed. ncurses
+    // has its resized screen sent first, so that no later read of a key sends it.
     clearok(curscr, TRUE);
     werase(stdscr);
-    shadowValid = false;
-    cursorLook = CursorLook::Unknown;
+    wnoutrefresh(stdscr);
+    doupdate();
+    writer.forget();
     draw(last, lastCursor);
 }
 
@@ -562,9 +378,7 @@ void CursesTerminal::State::shutDown() {
         return;
     }
     ended = true;
-    if (!cursorShapes.reset.empty()) {
-        putp(cursorShapes.reset.c_str());
-    }
+    send(writer.normalCursor() + cursorShapeReset);
     endwin();
     terminal_signals::disarmRestore();
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -228,12 +229,10 @@ TEST_P(Terminals, QuitLeavesTheLastScreenInTheTerminalsOwnCodes) {
         << screen.dump();
     EXPECT_EQ(screen.cursor().row, 4);
     EXPECT_EQ(screen.cursor().col, 1);
-    // What follows the alternate screen's end is the reprint: no colour the entry lacks.
+    // No colour the entry lacks, in the frames or in the reprint.
     const std::string output = ReadText(dir / "output.log");
     if (std::string_view(GetParam().term) == "vt220") {
-        const auto reprint = output.rfind("\x1b[?1049l");
-        EXPECT_EQ(output.find("\x1b[3", reprint == std::string::npos ? 0 : reprint),
-                  std::string::npos);
+        EXPECT_FALSE(std::regex_search(output, std::regex("\x1b\\[([0-9]+;)*[34][0-9]m")));
     }
 }
 
