@@ -4,7 +4,6 @@
 #include "platform/cp437.h"
 #include "platform/curses_keys.h"
 #include "platform/frame_writer.h"
-#include "platform/row_shift.h"
 #include "platform/terminal_signals.h"
 #include "platform/terminfo.h"
 
@@ -82,7 +81,6 @@ struct CursesTerminal::State {
     // The terminal's line-drawing set is usable: no bytes of some code page behind it.
     bool lineDrawing = true;
     ColourDepth depth = ColourDepth::None;
-    bool sixteenPairs = false;
     bool tooSmall = false;
     bool ended = false;
     KeyDecoder decoder;
@@ -95,7 +93,6 @@ struct CursesTerminal::State {
     std::optional<TermInput> readNow();
     std::optional<TermInput> readWithinEscDelay();
     void setUpColours();
-    int pairFor(std::uint8_t attr) const;
     void send(const std::string& bytes);
     void draw(const ScreenModel& screen, const CursorState& cursor);
     void onResize();
@@ -185,52 +182,16 @@ CursesTerminal::~CursesTerminal() {
     state_->shutDown();
 }
 
+// The colours the terminal offers; the frame writer sets them by the entry's own codes.
 void CursesTerminal::State::setUpColours() {
     if (!has_colors() || start_color() == ERR) {
         depth = ColourDepth::None;
         return;
     }
-    if (COLORS >= 16 && COLOR_PAIRS > 128) {
-        depth = ColourDepth::Sixteen;
-        sixteenPairs = true;
-        // Every cell has a pair of its own, so pair 0 is only what ncurses returns to after
-        // each frame: as the terminal's own colours, that costs the fewest bytes.
-        use_default_colors();
-        for (int bg = 0; bg < 8; ++bg) {
-            for (int fg = 0; fg < 16; ++fg) {
-                init_pair(static_cast<short>(1 + bg * 16 + fg),
-                          static_cast<short>(DosToAnsiColour(fg)),
-                          static_cast<short>(DosToAnsiColour(bg)));
-            }
-        }
-        return;
-    }
-    // Eight colours, bright foregrounds as bold. Terminals such as the Linux console offer
-    // 64 pairs, pair 0 included, so white on black takes pair 0.
-    depth = ColourDepth::Eight;
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    for (int bg = 0; bg < 8; ++bg) {
-        for (int fg = 0; fg < 8; ++fg) {
-            const int pair = pairFor(makeAttribute(fg, bg, false));
-            if (pair != 0) {
-                init_pair(static_cast<short>(pair), static_cast<short>(DosToAnsiColour(fg)),
-                          static_cast<short>(DosToAnsiColour(bg)));
-            }
-        }
-    }
-}
-
-int CursesTerminal::State::pairFor(std::uint8_t attr) const {
-    const int fg = attrForeground(attr);
-    const int bg = attrBackground(attr);
-    if (sixteenPairs) {
-        return 1 + bg * 16 + fg;
-    }
-    const int combo = bg * 8 + (fg & 7);
-    if (combo == 7) {
-        return 0;
-    }
-    return combo == 0 ? 7 : combo;
+    // ncurses itself draws only the notice of a terminal too small, in the terminal's own
+    // colours.
+    use_default_colors();
+    depth = COLORS >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight;
 }
 
 void CursesTerminal::State::send(const std::string& bytes) {
