@@ -26,7 +26,7 @@
 #include <utility>
 
 namespace tovik {
-namespace {} // namespace
+namespace {
 
 constexpr int DefaultEscDelayMs = 100;
 
@@ -70,6 +70,8 @@ std::optional<std::string> refusedTerminal(int fd) {
     }
     return std::nullopt;
 }
+
+} // namespace
 
 struct CursesTerminal::State {
     int fd = -1;

@@ -136,6 +136,24 @@ TEST_P(Terminals, CursorShowsInSetupsPathFieldAndAfterAResizeInOverwrite) {
 
 constexpr std::string_view SenderLine = "You hug Receiver warmly.";
 
+TEST_P(Terminals, CursorShowsInTheEditorFormAndItsQuestionAndNotAtTheMenu) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(session.waitForIdle());
+    EXPECT_FALSE(session.screen().cursor().visible);
+    ASSERT_TRUE(IntoSenderLine(session));
+    EXPECT_TRUE(cursorShown(true));
+    session.sendKeys({"Enter", "Enter", "Enter", "Enter"});
+    ASSERT_TRUE(session.waitForText("Is this what you want? "));
+    ASSERT_TRUE(session.waitForIdle());
+    EXPECT_TRUE(cursorShown(true));
+    session.sendKey("n");
+    ASSERT_TRUE(session.waitForIdle());
+    session.sendKey("Escape");
+    ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
+    ASSERT_TRUE(session.waitForIdle());
+    EXPECT_TRUE(cursorShown(false));
+}
+
 TEST_P(Terminals, KeypadKeysTypeTheirCharacters) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(IntoSenderLine(session));
