@@ -264,6 +264,8 @@ std::optional<DosKey> KeyDecoder::decodeEscape(const ReadyInput& ready) {
         case 'x':
         case 'X':
             return DosKey::extended(scan::AltX);
+        case keychar::Tab:
+            return DosKey::extended(scan::ShiftTab); // the Linux console's entry has it so
         case '[':
             return decodeCsi(ready);
         case 'O':

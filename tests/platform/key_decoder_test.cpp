@@ -101,6 +101,7 @@ const Case Sequences[] = {
     {"rxvt Home and End", "\x1b[7~\x1b[8~", {X(71), X(79)}},
     {"Ins Del PgUp PgDn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {X(82), X(83), X(73), X(81)}},
     {"bare CSI Z is Shift-Tab", "\x1b[Z", {X(15)}},
+    {"Esc Tab is Shift-Tab, as the linux entry has it", "\x1b\t", {X(15)}},
     {"F1-F4 as SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {X(59), X(60), X(61), X(62)}},
     {"F5 F6 F10 as CSI n ~", "\x1b[15~\x1b[17~\x1b[21~", {X(63), X(64), X(68)}},
     {"Linux console F1 and F5", "\x1b[[A\x1b[[E", {X(59), X(63)}},
