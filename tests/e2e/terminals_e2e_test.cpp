@@ -229,6 +229,28 @@ TEST_P(Terminals, AKeyWhoseBytesArriveApartIsOneKey) {
     EXPECT_TRUE(session.screen().contains(std::string(SenderLine) + "!?"));
 }
 
+// ESCDELAY, as for every ncurses program, sets the wait instead: 20 ms is too short for the
+// same bytes, which are then Esc and two characters.
+TEST(EscDelayE2e, TheEnvironmentSetsTheWait) {
+    TmuxSession session;
+    const fs::path dir = session.scratchDir();
+    InstallDemo(dir, DemoRecord());
+    Launch launch = DemoLaunch(dir);
+    launch.env["ESCDELAY"] = "20";
+    ASSERT_TRUE(session.start(launch));
+    ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
+    ASSERT_TRUE(IntoSenderLine(session));
+    session.typeText("!");
+    session.sendKey("Left");
+    ASSERT_TRUE(session.waitForIdle());
+    session.sendBytes("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    session.sendBytes("[C");
+    session.typeText("?");
+    ASSERT_TRUE(session.waitForIdle());
+    EXPECT_FALSE(session.screen().contains(std::string(SenderLine) + "!?"));
+}
+
 TEST_P(Terminals, AltXAsTheMetaBitLeavesSetup) {
     ASSERT_TRUE(start());
     session.sendKey("s");
