@@ -35,7 +35,11 @@ using std::chrono::milliseconds;
 
 // Shown only once the menu box is drawn: the last item of its last row.
 constexpr std::string_view MenuText = "uit TOVIK";
-constexpr const char* Term = "xterm-256color";
+// The terminal type: xterm-256color unless TOVIK_BENCH_TERM names another.
+const char* Term() {
+    const char* term = std::getenv("TOVIK_BENCH_TERM");
+    return term != nullptr && *term != '\0' ? term : "xterm-256color";
+}
 constexpr int FieldWidth = 77; // columns of a line field's window
 
 struct Options {
@@ -75,7 +79,7 @@ public:
         size.ws_col = 80;
         const std::string drives = "TOVIK_DRIVES=C=" + install.dir().string();
         const std::string home = "HOME=" + install.dir().string();
-        const std::string term = std::string("TERM=") + Term;
+        const std::string term = std::string("TERM=") + Term();
         const std::string program = install.program().string();
         const std::string dir = install.dir().string();
         started_ = Clock::now();
@@ -355,7 +359,8 @@ int run(const Options& options) {
     int failures = 0;
     const Installation full(options, ListOf(2000).bytes);
     const Installation empty(options, "");
-    std::printf("Program: %s on a %s pseudo-terminal of 80x25\n\n", options.program.c_str(), Term);
+    std::printf("Program: %s on a %s pseudo-terminal of 80x25\n\n", options.program.c_str(),
+                Term());
 
     const StartUp fullStart = measureStartUp(full, options.runs);
     const StartUp emptyStart = measureStartUp(empty, options.runs);
@@ -372,14 +377,17 @@ int run(const Options& options) {
     const struct {
         std::size_t length;
         const char* what;
-    } lines[] = {{FieldWidth, "the field's window"}, {MaxLineLength, "scrolls from key 78"}};
+        int most; // bytes per key on average
+    } lines[] = {{FieldWidth, "the field's window", 64},
+                 {120, "a 120-character line", 24},
+                 {MaxLineLength, "scrolls from key 78", 64}};
     for (const auto& line : lines) {
         const Typing typing = measureTyping(empty, TypedLine(line.length));
-        const bool met = typing.average() <= 64;
+        const bool met = typing.average() <= line.most;
         failures += met ? 0 : 1;
-        std::printf("  %3zu keys  %6zu bytes  %5.1f per key, most %3zu  (at most 64)  %s   %s\n",
-                    typing.keys, typing.bytes, typing.average(), typing.most, verdict(met),
-                    line.what);
+        std::printf("  %3zu keys  %6zu bytes  %5.1f per key, most %3zu  (at most %d)  %s   %s\n",
+                    typing.keys, typing.bytes, typing.average(), typing.most, line.most,
+                    verdict(met), line.what);
     }
 
     const Idle idle = measureIdle(full, options.idleSeconds);

@@ -1,11 +1,12 @@
 #include "console/fatal_error.h"
 
 #include "console/banner.h"
+#include "platform/host_text.h"
 
 namespace tovik {
 
 void FatalError(Console& console, const IoError& error) {
-    FatalError(console, error.message());
+    FatalError(console, HostTextToCp437(error.message()));
 }
 
 void FatalError(Console& console, std::string_view message) {

@@ -77,6 +77,13 @@ int LastUsedRow(const ScreenModel& screen) {
 
 std::string AnsiRows(const ScreenModel& screen, int firstRow, int lastRow, GlyphSet glyphs,
                      ColourDepth depth) {
+    const AttributeCodes sgr{[depth](std::uint8_t attr) { return AnsiAttribute(attr, depth); },
+                             "\x1b[0m"};
+    return TerminalRows(screen, firstRow, lastRow, glyphs, depth, sgr);
+}
+
+std::string TerminalRows(const ScreenModel& screen, int firstRow, int lastRow, GlyphSet glyphs,
+                         ColourDepth depth, const AttributeCodes& codes) {
     std::string out;
     for (int row = firstRow; row <= lastRow; ++row) {
         int last = ScreenCols;
@@ -87,7 +94,7 @@ std::string AnsiRows(const ScreenModel& screen, int firstRow, int lastRow, Glyph
         for (int col = 1; col <= last; ++col) {
             const Cell cell = screen.cell(row, col);
             if (cell.attr != currentAttr) {
-                out += AnsiAttribute(cell.attr, depth);
+                out += codes.select(cell.attr);
                 currentAttr = cell.attr;
             }
             if (depth == ColourDepth::None && (cell.attr & 0x77) == 0) {
@@ -98,7 +105,7 @@ std::string AnsiRows(const ScreenModel& screen, int firstRow, int lastRow, Glyph
                 out.push_back(cp437ToAscii(cell.ch));
             }
         }
-        out += "\x1b[0m";
+        out += codes.reset;
         if (row < lastRow) {
             out += "\r\n";
         }

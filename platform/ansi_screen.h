@@ -2,6 +2,7 @@
 
 #include "platform/screen_model.h"
 
+#include <functional>
 #include <string>
 
 namespace tovik {
@@ -14,6 +15,16 @@ enum class ColourDepth { None, Eight, Sixteen };
 // reset at the end. Every byte is drawn as its glyph.
 std::string AnsiRows(const ScreenModel& screen, int firstRow, int lastRow, GlyphSet glyphs,
                      ColourDepth depth);
+
+// How a terminal selects a cell attribute, and how it returns to its own colours.
+struct AttributeCodes {
+    std::function<std::string(std::uint8_t)> select;
+    std::string reset;
+};
+
+// As AnsiRows, in the given terminal's own codes.
+std::string TerminalRows(const ScreenModel& screen, int firstRow, int lastRow, GlyphSet glyphs,
+                         ColourDepth depth, const AttributeCodes& codes);
 
 // The SGR sequence that selects a cell attribute.
 std::string AnsiAttribute(std::uint8_t attr, ColourDepth depth);

@@ -2,7 +2,10 @@
 
 #include "platform/ansi_screen.h"
 #include "platform/cp437.h"
-#include "platform/row_shift.h"
+#include "platform/curses_keys.h"
+#include "platform/frame_writer.h"
+#include "platform/terminal_signals.h"
+#include "platform/terminfo.h"
 
 #include <algorithm>
 #include <array>
@@ -20,150 +23,53 @@
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tovik {
 namespace {
 
-// What a signal handler needs to give the terminal back. Signal handlers can reach
-// nothing else, so this is the one piece of process-wide state of the terminal layer.
-struct EmergencyRestore {
-    int fd = -1;
-    termios saved{};
-    std::array<char, 256> reset{};
-    std::size_t resetLength = 0;
-    int wakePipe = -1;
-};
-EmergencyRestore emergency;
+constexpr int DefaultEscDelayMs = 100;
 
-constexpr std::array<int, 9> FatalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                             SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+std::string terminalType() {
+    const char* type = std::getenv("TERM");
+    return type != nullptr ? type : "";
+}
 
-void restoreTerminalNow() {
-    if (emergency.fd < 0) {
-        return;
+// Whether the entry's line-drawing set (acsc) draws with 7-bit characters, as the VT100's
+// does. Some (TERM=ansi) map it to raw code page 437 bytes, which mean something else in
+// the locale's character set; then the ASCII look-alikes are drawn instead.
+bool sevenBitLineDrawing() {
+    const char* acsc = terminfo::capability("acsc");
+    if (acsc == nullptr) {
+        return true; // ncurses's own ASCII defaults
     }
-    if (emergency.resetLength > 0) {
-        [[maybe_unused]] const auto n =
-            ::write(emergency.fd, emergency.reset.data(), emergency.resetLength);
-    }
-    ::tcsetattr(emergency.fd, TCSANOW, &emergency.saved);
-}
-
-extern "C" void onFatalSignal(int sig) {
-    restoreTerminalNow();
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-}
-
-extern "C" void onWindowChange(int) {
-    const int savedErrno = errno;
-    if (emergency.wakePipe >= 0) {
-        const char byte = 'w';
-        [[maybe_unused]] const auto n = ::write(emergency.wakePipe, &byte, 1);
-    }
-    errno = savedErrno;
-}
-
-struct CursesKey {
-    int code;
-    TermInput input;
-};
-
-// Keys that ncurses decodes itself, by their DOS meaning.
-const std::array<CursesKey, 30> CursesKeys = {{
-    {KEY_HOME, TermInput::key(scan::Home)},     {KEY_A1, TermInput::key(scan::Home)},
-    {KEY_FIND, TermInput::key(scan::Home)},     {KEY_UP, TermInput::key(scan::Up)},
-    {KEY_PPAGE, TermInput::key(scan::PgUp)},    {KEY_A3, TermInput::key(scan::PgUp)},
-    {KEY_LEFT, TermInput::key(scan::Left)},     {KEY_RIGHT, TermInput::key(scan::Right)},
-    {KEY_END, TermInput::key(scan::End)},       {KEY_C1, TermInput::key(scan::End)},
-    {KEY_SELECT, TermInput::key(scan::End)},    {KEY_DOWN, TermInput::key(scan::Down)},
-    {KEY_NPAGE, TermInput::key(scan::PgDn)},    {KEY_C3, TermInput::key(scan::PgDn)},
-    {KEY_IC, TermInput::key(scan::Ins)},        {KEY_DC, TermInput::key(scan::Del)},
-    {KEY_BTAB, TermInput::key(scan::ShiftTab)}, {KEY_BACKSPACE, TermInput::character(8)},
-    {KEY_ENTER, TermInput::character(13)},      {KEY_F(1), TermInput::key(scan::F1)},
-    {KEY_F(2), TermInput::key(scan::F1 + 1)},   {KEY_F(3), TermInput::key(scan::F1 + 2)},
-    {KEY_F(4), TermInput::key(scan::F1 + 3)},   {KEY_F(5), TermInput::key(scan::F1 + 4)},
-    {KEY_F(6), TermInput::key(scan::F1 + 5)},   {KEY_F(7), TermInput::key(scan::F1 + 6)},
-    {KEY_F(8), TermInput::key(scan::F1 + 7)},   {KEY_F(9), TermInput::key(scan::F1 + 8)},
-    {KEY_F(10), TermInput::key(scan::F1 + 9)},  {KEY_SHOME, TermInput::key(scan::Home)},
-}};
-
-std::optional<TermInput> mapCursesKey(int code) {
-    const auto* found = std::find_if(CursesKeys.begin(), CursesKeys.end(),
-                                     [code](const CursesKey& k) { return k.code == code; });
-    if (found == CursesKeys.end()) {
-        return std::nullopt;
-    }
-    return found->input;
-}
-
-const char* capability(const char* name) {
-    const char* value = tigetstr(const_cast<char*>(name));
-    return value != nullptr && value != reinterpret_cast<char*>(-1) ? value : nullptr;
-}
-
-void appendCapability(std::string& out, const char* name) {
-    if (const char* value = capability(name)) {
-        out += value;
-    }
-}
-
-// A capability as it is sent: padding is for hardware terminals of the past, and nothing
-// here waits for it.
-std::string withoutPadding(const char* value) {
-    std::string out;
-    for (const char* p = value; *p != '\0'; ++p) {
-        if (p[0] == '$' && p[1] == '<') {
-            if (const char* end = std::strchr(p, '>')) {
-                p = end;
-                continue;
-            }
+    for (const char* p = acsc; *p != '\0'; ++p) {
+        if ((static_cast<unsigned char>(*p) & 0x80) != 0) {
+            return false;
         }
-        out += *p;
     }
-    return out;
+    return true;
 }
 
-template <typename... Parameters>
-std::string parameterised(const char* name, Parameters... parameters) {
-    const char* value = capability(name);
-    const char* done = value != nullptr ? tiparm(value, parameters...) : nullptr;
-    return done != nullptr ? withoutPadding(done) : std::string();
+// Why the terminal cannot show the program, looked up before anything is sent to it.
+std::optional<std::string> refusedTerminal(int fd) {
+    int status = 0;
+    if (setupterm(nullptr, fd, &status) != OK) {
+        return "tovik: unknown terminal type '" + terminalType() + "'";
+    }
+    const bool addressable = terminfo::capability("cup") != nullptr;
+    const int rows = tigetnum(const_cast<char*>("lines"));
+    const int cols = tigetnum(const_cast<char*>("cols"));
+    del_curterm(cur_term);
+    if (!addressable) {
+        return "tovik: the terminal type '" + terminalType() + "' cannot place the cursor";
+    }
+    if (rows > 0 && cols > 0 && (rows < ScreenRows || cols < ScreenCols)) {
+        return "tovik: the terminal must be at least 80x25; this one is " + std::to_string(cols) +
+               "x" + std::to_string(rows);
+    }
+    return std::nullopt;
 }
-
-// One character's worth of a capability that has a plain and a counted form.
-std::string oneCharacter(const char* plain, const char* counted) {
-    if (const char* value = capability(plain)) {
-        return withoutPadding(value);
-    }
-    return parameterised(counted, 1);
-}
-
-// Cursor moves for output that ncurses does not know of. Relative moves only between
-// positions this output reached itself; the cursor ncurses left may wait at the margin.
-struct CursorMoves {
-    std::string right;
-    std::string left;
-
-    // Once the terminal's entry is loaded.
-    static CursorMoves ofTerminal() {
-        return {oneCharacter("cuf1", "cuf"), oneCharacter("cub1", "cub")};
-    }
-
-    static std::string jump(int fromY, int y, int x) {
-        std::string column = fromY == y ? parameterised("hpa", x) : std::string();
-        return column.empty() ? parameterised("cup", y, x) : column;
-    }
-    std::string step(int fromY, int fromX, int y, int x) const {
-        if (fromY == y && x == fromX + 1 && !right.empty()) {
-            return right;
-        }
-        if (fromY == y && x == fromX - 1 && !left.empty()) {
-            return left;
-        }
-        return jump(fromY, y, x);
-    }
-};
 
 } // namespace
 
@@ -174,30 +80,22 @@ struct CursesTerminal::State {
     int wakeRead = -1;
     int wakeWrite = -1;
     bool unicode = true;
+    // The terminal's line-drawing set is usable: no bytes of some code page behind it.
+    bool lineDrawing = true;
     ColourDepth depth = ColourDepth::None;
-    bool sixteenPairs = false;
     bool tooSmall = false;
     bool ended = false;
     KeyDecoder decoder;
     ScreenModel last;
     CursorState lastCursor;
-    std::array<Cell, VideoBytes / 2> shadow{};
-    bool shadowValid = false;
-    int cursorMode = -1;
-    // Where ncurses left the cursor at the end of the last frame (from 0).
-    int cursorY = 0;
-    int cursorX = 0;
-    // Delete and insert one character; empty when the terminal cannot.
-    std::string deleteChar;
-    std::string insertChar;
-    CursorMoves moves;
+    FrameWriter writer;
+    // The terminal's own cursor shape, sent at the end (Se); empty when it has none.
+    std::string cursorShapeReset;
 
     std::optional<TermInput> readNow();
+    std::optional<TermInput> readWithinEscDelay();
     void setUpColours();
-    int pairFor(std::uint8_t attr) const;
-    void drawCell(int row, int col, Cell cell);
-    void shiftRows(const ScreenModel& screen);
-    void shiftCopy(int y, RowShift shift);
+    void send(const std::string& bytes);
     void draw(const ScreenModel& screen, const CursorState& cursor);
     void onResize();
     void showTooSmall(int rows, int cols);
@@ -212,7 +110,8 @@ CursesTerminal::Opened CursesTerminal::open() {
                              std::strerror(errno) + ")"};
     }
     state->tty = ::fdopen(state->fd, "r+");
-    if (state->tty == nullptr || ::tcgetattr(state->fd, &emergency.saved) != 0) {
+    termios saved{};
+    if (state->tty == nullptr || ::tcgetattr(state->fd, &saved) != 0) {
         return {nullptr, std::string("tovik: cannot use the terminal: ") + std::strerror(errno)};
     }
     std::array<int, 2> pipeFds{};
@@ -221,15 +120,12 @@ CursesTerminal::Opened CursesTerminal::open() {
     }
     state->wakeRead = pipeFds[0];
     state->wakeWrite = pipeFds[1];
-    emergency.wakePipe = state->wakeWrite;
-
     // Our own resize handler, installed first, so that ncurses leaves SIGWINCH to us.
-    struct sigaction winch {};
-    winch.sa_handler = onWindowChange;
-    sigemptyset(&winch.sa_mask);
-    winch.sa_flags = SA_RESTART;
-    ::sigaction(SIGWINCH, &winch, nullptr);
+    terminal_signals::wakeOnResize(state->wakeWrite);
 
+    if (auto refusal = refusedTerminal(state->fd)) {
+        return {nullptr, std::move(*refusal)};
+    }
     state->screen = newterm(nullptr, state->tty, state->tty);
     if (state->screen == nullptr) {
         const char* type = std::getenv("TERM");
@@ -254,30 +150,31 @@ CursesTerminal::Opened CursesTerminal::open() {
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
+    // How long the bytes of one key may lie apart. Over a network link they can arrive
+    // tens of milliseconds apart; ESCDELAY, as for every ncurses program, says otherwise.
     if (std::getenv("ESCDELAY") == nullptr) {
-        set_escdelay(25);
+        set_escdelay(DefaultEscDelayMs);
     }
     state->unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     state->decoder = KeyDecoder(state->unicode);
+    state->lineDrawing = sevenBitLineDrawing();
     state->setUpColours();
-    state->moves = CursorMoves::ofTerminal();
-    state->deleteChar = oneCharacter("dch1", "dch");
-    state->insertChar = oneCharacter("ich1", "ich");
+    const FrameWriter::Glyphs glyphs = state->unicode       ? FrameWriter::Glyphs::Unicode
+                                       : state->lineDrawing ? FrameWriter::Glyphs::LineDrawing
+                                                            : FrameWriter::Glyphs::Ascii;
+    state->writer = FrameWriter(FrameWriter::Codes::ofTerminal(), glyphs, state->depth);
+    state->cursorShapeReset = terminfo::plain("Se");
+    // ncurses paints its empty screen once, so that no later read of a key does; from then
+    // on the frames are the writer's.
+    wnoutrefresh(stdscr);
+    doupdate();
 
     std::string reset;
-    appendCapability(reset, "sgr0");
-    appendCapability(reset, "cnorm");
-    appendCapability(reset, "rmkx");
-    appendCapability(reset, "rmcup");
-    emergency.fd = state->fd;
-    emergency.resetLength = std::min(reset.size(), emergency.reset.size());
-    std::memcpy(emergency.reset.data(), reset.data(), emergency.resetLength);
-    struct sigaction fatal {};
-    fatal.sa_handler = onFatalSignal;
-    sigemptyset(&fatal.sa_mask);
-    for (const int sig : FatalSignals) {
-        ::sigaction(sig, &fatal, nullptr);
+    for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+        reset += terminfo::plain(name);
     }
+    reset += state->cursorShapeReset;
+    terminal_signals::armRestore(state->fd, saved, reset);
     return {std::unique_ptr<CursesTerminal>(new CursesTerminal(std::move(state))), {}};
 }
 
@@ -287,90 +184,30 @@ CursesTerminal::~CursesTerminal() {
     state_->shutDown();
 }
 
+// The colours the terminal offers; the frame writer sets them by the entry's own codes.
 void CursesTerminal::State::setUpColours() {
     if (!has_colors() || start_color() == ERR) {
         depth = ColourDepth::None;
         return;
     }
-    if (COLORS >= 16 && COLOR_PAIRS > 128) {
-        depth = ColourDepth::Sixteen;
-        sixteenPairs = true;
-        // Every cell has a pair of its own, so pair 0 is only what ncurses returns to after
-        // each frame: as the terminal's own colours, that costs the fewest bytes.
-        use_default_colors();
-        for (int bg = 0; bg < 8; ++bg) {
-            for (int fg = 0; fg < 16; ++fg) {
-                init_pair(static_cast<short>(1 + bg * 16 + fg),
-                          static_cast<short>(DosToAnsiColour(fg)),
-                          static_cast<short>(DosToAnsiColour(bg)));
-            }
-        }
-        return;
-    }
-    // Eight colours, bright foregrounds as bold. Terminals such as the Linux console offer
-    // 64 pairs, pair 0 included, so white on black takes pair 0.
-    depth = ColourDepth::Eight;
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    for (int bg = 0; bg < 8; ++bg) {
-        for (int fg = 0; fg < 8; ++fg) {
-            const int pair = pairFor(makeAttribute(fg, bg, false));
-            if (pair != 0) {
-                init_pair(static_cast<short>(pair), static_cast<short>(DosToAnsiColour(fg)),
-                          static_cast<short>(DosToAnsiColour(bg)));
-            }
-        }
-    }
+    // ncurses itself draws only the notice of a terminal too small, in the terminal's own
+    // colours.
+    use_default_colors();
+    depth = COLORS >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight;
 }
 
-int CursesTerminal::State::pairFor(std::uint8_t attr) const {
-    const int fg = attrForeground(attr);
-    const int bg = attrBackground(attr);
-    if (sixteenPairs) {
-        return 1 + bg * 16 + fg;
-    }
-    const int combo = bg * 8 + (fg & 7);
-    if (combo == 7) {
-        return 0;
-    }
-    return combo == 0 ? 7 : combo;
-}
-
-void CursesTerminal::State::drawCell(int row, int col, Cell cell) {
-    attr_t attrs = A_NORMAL;
-    int pair = 0;
-    std::uint8_t ch = cell.ch;
-    if (depth == ColourDepth::None) {
-        if ((cell.attr & 0x77) == 0) {
-            ch = ' '; // invisible on a monochrome adapter
-        } else if ((cell.attr & 0x77) == 0x70) {
-            attrs |= A_REVERSE;
-        } else if ((cell.attr & 0x07) == 0x01) {
-            attrs |= A_UNDERLINE;
+void CursesTerminal::State::send(const std::string& bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const auto n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
         }
-        if ((cell.attr & 0x08) != 0) {
-            attrs |= A_BOLD;
+        if (n <= 0) {
+            writer.forget(); // what reached the terminal is unknown: paint it all next time
+            return;
         }
-    } else {
-        pair = pairFor(cell.attr);
-        if (depth == ColourDepth::Eight && (attrForeground(cell.attr) & 8) != 0) {
-            attrs |= A_BOLD;
-        }
+        done += static_cast<std::size_t>(n);
     }
-    if (attrBlink(cell.attr)) {
-        attrs |= A_BLINK;
-    }
-    if (unicode) {
-        std::array<wchar_t, 2> text = {static_cast<wchar_t>(cp437ToUnicode(ch)), L'\0'};
-        cchar_t glyph{};
-        setcchar(&glyph, text.data(), attrs, static_cast<short>(pair), nullptr);
-        mvwadd_wch(stdscr, row - 1, col - 1, &glyph);
-        return;
-    }
-    const char letter = cp437ToLineDrawing(ch);
-    const chtype base = letter != 0
-                            ? NCURSES_ACS(letter)
-                            : static_cast<chtype>(static_cast<unsigned char>(cp437ToAscii(ch)));
-    mvwaddch(stdscr, row - 1, col - 1, base | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
 }
 
 void CursesTerminal::State::draw(const ScreenModel& screen, const CursorState& cursor) {
@@ -379,104 +216,7 @@ void CursesTerminal::State::draw(const ScreenModel& screen, const CursorState& c
     if (tooSmall) {
         return;
     }
-    shiftRows(screen);
-    for (int row = 1; row <= ScreenRows; ++row) {
-        for (int col = 1; col <= ScreenCols; ++col) {
-            const Cell cell = screen.cell(row, col);
-            Cell& seen = shadow[static_cast<std::size_t>((row - 1) * ScreenCols + col - 1)];
-            if (!shadowValid || cell != seen) {
-                drawCell(row, col, cell);
-                seen = cell;
-            }
-        }
-    }
-    shadowValid = true;
-    const int mode = !cursor.visible ? 0 : (cursor.firstLine <= 2 ? 2 : 1);
-    if (mode != cursorMode) {
-        curs_set(mode);
-        cursorMode = mode;
-    }
-    wmove(stdscr, cursor.row - 1, cursor.col - 1);
-    wnoutrefresh(stdscr);
-    doupdate();
-    cursorY = cursor.row - 1;
-    cursorX = cursor.col - 1;
-}
-
-// ncurses sends a row again whenever its cells move sideways within the row (it only
-// shifts a row's tail), and a scrolled line field moves 77 cells on every key. Such rows
-// are shifted on the terminal here, before the frame is sent, and the cursor put back
-// where ncurses left it.
-void CursesTerminal::State::shiftRows(const ScreenModel& screen) {
-    if (!shadowValid || deleteChar.empty() || insertChar.empty()) {
-        return;
-    }
-    std::string out;
-    int y = cursorY;
-    int x = cursorX;
-    bool reachable = true;
-    // The first move is absolute: the cursor ncurses left may wait at the right margin.
-    const auto moveTo = [&](int toY, int toX, bool absolute) {
-        const std::string move =
-            absolute ? CursorMoves::jump(y, toY, toX) : moves.step(y, x, toY, toX);
-        reachable = reachable && !move.empty();
-        out += move;
-        y = toY;
-        x = toX;
-    };
-    std::array<Cell, ScreenCols> wanted{};
-    std::array<std::optional<RowShift>, ScreenRows> shifts{};
-    for (int row = 1; row <= ScreenRows; ++row) {
-        for (int col = 1; col <= ScreenCols; ++col) {
-            wanted[static_cast<std::size_t>(col - 1)] = screen.cell(row, col);
-        }
-        const auto shown = std::span<const Cell>(shadow).subspan(
-            static_cast<std::size_t>((row - 1) * ScreenCols), ScreenCols);
-        auto& shift = shifts[static_cast<std::size_t>(row - 1)];
-        shift = FindRowShift(shown, wanted);
-        if (shift) {
-            moveTo(row - 1, shift->deleteCol - 1, out.empty());
-            out += deleteChar;
-            moveTo(row - 1, shift->insertCol - 1, false);
-            out += insertChar;
-        }
-    }
-    if (out.empty()) {
-        return;
-    }
-    moveTo(cursorY, cursorX, false);
-    if (!reachable) {
-        return; // ncurses sends those rows whole
-    }
-    for (std::size_t done = 0; done < out.size();) {
-        const auto n = ::write(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            // What reached the terminal is unknown: have the whole screen sent again.
-            clearok(curscr, TRUE);
-            return;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    for (int row = 1; row <= ScreenRows; ++row) {
-        if (const auto& shift = shifts[static_cast<std::size_t>(row - 1)]) {
-            shiftCopy(row - 1, *shift);
-        }
-    }
-}
-
-// ncurses sends what differs from its copy of the terminal's screen, so the copy shifts
-// too. The inserted cell holds what ncurses never draws, so it is sent.
-void CursesTerminal::State::shiftCopy(int y, RowShift shift) {
-    std::array<cchar_t, ScreenCols + 1> cells{};
-    mvwin_wchnstr(curscr, y, 0, cells.data(), ScreenCols);
-    cchar_t unknown{};
-    const std::array<wchar_t, 2> blank = {L' ', L'\0'};
-    setcchar(&unknown, blank.data(), A_INVIS, 0, nullptr);
-    ApplyRowShift(std::span<cchar_t>(cells.data(), ScreenCols), shift, unknown);
-    mvwadd_wchnstr(curscr, y, 0, cells.data(), ScreenCols);
+    send(writer.frame(screen, {cursor.row, cursor.col, cursor.visible, cursor.firstLine <= 2}));
 }
 
 void CursesTerminal::State::showTooSmall(int rows, int cols) {
@@ -485,9 +225,10 @@ void CursesTerminal::State::showTooSmall(int rows, int cols) {
                                std::to_string(cols) + "x" + std::to_string(rows) + ".";
     mvwaddnstr(stdscr, 0, 0, notice.c_str(), std::max(cols - 1, 0));
     curs_set(0);
-    cursorMode = 0;
+    clearok(curscr, TRUE);
     wnoutrefresh(stdscr);
     doupdate();
+    writer.forget();
 }
 
 void CursesTerminal::State::onResize() {
@@ -501,11 +242,13 @@ void CursesTerminal::State::onResize() {
         showTooSmall(size.ws_row, size.ws_col);
         return;
     }
-    // Paint everything again: the terminal may have lost or moved what it showed.
+    // Paint everything again: the terminal may have lost or moved what it showed. ncurses
+    // has its resized screen sent first, so that no later read of a key sends it.
     clearok(curscr, TRUE);
     werase(stdscr);
-    shadowValid = false;
-    cursorMode = -1;
+    wnoutrefresh(stdscr);
+    doupdate();
+    writer.forget();
     draw(last, lastCursor);
 }
 
@@ -517,13 +260,20 @@ std::optional<TermInput> CursesTerminal::State::readNow() {
             return std::nullopt;
         }
         if (result == KEY_CODE_YES) {
-            if (const auto input = mapCursesKey(static_cast<int>(ch))) {
+            if (const auto input = MapCursesKey(static_cast<int>(ch))) {
                 return input;
             }
-            continue; // keys DOS has no code for, and KEY_RESIZE
+            continue; // KEY_RESIZE and the like
         }
         return TermInput::character(static_cast<char32_t>(ch));
     }
+}
+
+std::optional<TermInput> CursesTerminal::State::readWithinEscDelay() {
+    wtimeout(stdscr, get_escdelay());
+    auto input = readNow();
+    nodelay(stdscr, TRUE);
+    return input;
 }
 
 int CursesTerminal::videoMode() const {
@@ -536,7 +286,13 @@ void CursesTerminal::present(const ScreenModel& screen, const CursorState& curso
 
 std::optional<DosKey> CursesTerminal::pollKey() {
     State& s = *state_;
-    const KeyDecoder::ReadyInput ready = [&s]() { return s.readNow(); };
+    // Within a sequence the next byte may still be on its way. The first is not: ncurses
+    // has waited for it before it handed over the Esc.
+    bool first = true;
+    const KeyDecoder::ReadyInput ready = [&s, &first]() {
+        const bool now = std::exchange(first, false);
+        return now ? s.readNow() : s.readWithinEscDelay();
+    };
     for (;;) {
         auto input = s.decoder.takePending();
         if (!input) {
@@ -585,8 +341,9 @@ void CursesTerminal::State::shutDown() {
         return;
     }
     ended = true;
+    send(writer.normalCursor() + cursorShapeReset);
     endwin();
-    emergency.fd = -1;
+    terminal_signals::disarmRestore();
 }
 
 void CursesTerminal::exit(int status, const ScreenModel& screen, const CursorState& cursor) {
@@ -594,11 +351,19 @@ void CursesTerminal::exit(int status, const ScreenModel& screen, const CursorSta
     s.draw(screen, cursor);
     s.shutDown();
     // The last screen stays in the terminal as on DOS, with the shell prompt following it.
-    const int lastRow = std::max(LastUsedRow(screen), cursor.row);
-    std::string out =
-        AnsiRows(screen, 1, lastRow, s.unicode ? GlyphSet::Unicode : GlyphSet::Ascii, s.depth);
-    if (lastRow > cursor.row) {
-        out += "\x1b[" + std::to_string(lastRow - cursor.row) + "A";
+    std::string out;
+    if (terminfo::capability("smcup") == nullptr) {
+        // No alternate screen: the last frame is still there; only the cursor goes back.
+        out = terminfo::parameterised("cup", cursor.row - 1, 0);
+    } else {
+        const int lastRow = std::max(LastUsedRow(screen), cursor.row);
+        const ColourDepth depth = s.depth;
+        const AttributeCodes codes{
+            [depth](std::uint8_t attr) { return terminfo::attributeCodes(attr, depth); },
+            terminfo::plain("sgr0")};
+        out = TerminalRows(screen, 1, lastRow, s.unicode ? GlyphSet::Unicode : GlyphSet::Ascii,
+                           depth, codes);
+        out += terminfo::cursorUp(lastRow - cursor.row);
     }
     out += "\r";
     if (cursor.col > 1) {

@@ -32,6 +32,38 @@ inline constexpr std::uint8_t Down = 80;
 inline constexpr std::uint8_t PgDn = 81;
 inline constexpr std::uint8_t Ins = 82;
 inline constexpr std::uint8_t Del = 83;
+inline constexpr std::uint8_t ShiftF1 = 84;
+inline constexpr std::uint8_t CtrlF1 = 94;
+inline constexpr std::uint8_t AltF1 = 104;
+inline constexpr std::uint8_t CtrlLeft = 115;
+inline constexpr std::uint8_t CtrlRight = 116;
+inline constexpr std::uint8_t CtrlEnd = 117;
+inline constexpr std::uint8_t CtrlPgDn = 118;
+inline constexpr std::uint8_t CtrlHome = 119;
+inline constexpr std::uint8_t AltDigit1 = 120; // to Alt-0 at 129, then Alt-- and Alt-=
+inline constexpr std::uint8_t CtrlPgUp = 132;
+inline constexpr std::uint8_t F11 = 133;
+inline constexpr std::uint8_t F12 = 134;
+inline constexpr std::uint8_t ShiftF11 = 135;
+inline constexpr std::uint8_t CtrlF11 = 137;
+inline constexpr std::uint8_t AltF11 = 139;
+inline constexpr std::uint8_t CtrlUp = 141;
+inline constexpr std::uint8_t CtrlDown = 145;
+inline constexpr std::uint8_t CtrlIns = 146;
+inline constexpr std::uint8_t CtrlDel = 147;
+inline constexpr std::uint8_t AltHome = 151;
+inline constexpr std::uint8_t AltUp = 152;
+inline constexpr std::uint8_t AltPgUp = 153;
+inline constexpr std::uint8_t AltLeft = 155;
+inline constexpr std::uint8_t AltRight = 157;
+inline constexpr std::uint8_t AltEnd = 159;
+inline constexpr std::uint8_t AltDown = 160;
+inline constexpr std::uint8_t AltPgDn = 161;
+inline constexpr std::uint8_t AltIns = 162;
+inline constexpr std::uint8_t AltDel = 163;
+// A key the PC keyboard does not have (F13, a keypad key of its own): still a key that
+// ends a wait, and one that no form acts on.
+inline constexpr std::uint8_t NoDosKey = 255;
 } // namespace scan
 
 // Character codes of the control keys.

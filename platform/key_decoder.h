@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace tovik {
 
@@ -21,7 +22,8 @@ struct TermInput {
 
 // Turns terminal input into DOS keys: typed characters into code page 437 bytes, control
 // characters into their DOS codes, and escape sequences that the terminal library did not
-// recognise (CSI, SS3, ESC x) into extended keys. A lone Esc is Esc.
+// recognise (CSI, SS3, ESC x) into extended keys, with Shift, Ctrl and Alt as DOS reports
+// them. A sequence of no PC key is swallowed whole as scan::NoDosKey; a lone Esc is Esc.
 class KeyDecoder {
 public:
     // The next input if it is there at once, without waiting.
@@ -35,6 +37,10 @@ public:
 
     // Input read ahead while decoding that belongs to the next key.
     std::optional<TermInput> takePending();
+
+    // The one key that a whole sequence of bytes makes (a key as a terminal entry defines
+    // it), or nothing.
+    static std::optional<DosKey> decodeSequence(std::string_view bytes);
 
 private:
     std::optional<DosKey> decodeEscape(const ReadyInput& ready);

@@ -3,6 +3,7 @@
 #include "console/banner.h"
 #include "console/fatal_error.h"
 #include "platform/dos_io.h"
+#include "platform/host_text.h"
 #include "shell/program_file.h"
 #include "shell/user_record.h"
 #include "store/list_guard.h"
@@ -70,10 +71,12 @@ StartUpResult readConfiguration(Program& program) {
     case RecordState::Absent:
         return readUserRecord(program);
     case RecordState::Corrupt:
-        console.writeLine(program.ProgramPath + " APPEARS TO BE CORRUPT.  Get original!");
+        console.writeLine(HostTextToCp437(program.ProgramPath) +
+                          " APPEARS TO BE CORRUPT.  Get original!");
         waitAndExit(console);
     case RecordState::Invalid:
-        console.writeLine(program.ProgramPath + " CONTAINS INVALID CONFIG DATA.  Get original!");
+        console.writeLine(HostTextToCp437(program.ProgramPath) +
+                          " CONTAINS INVALID CONFIG DATA.  Get original!");
         waitAndExit(console);
     case RecordState::Present:
         break;

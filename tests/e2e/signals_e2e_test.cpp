@@ -115,6 +115,23 @@ std::vector<SignalCase> Cases() {
         cases.push_back({&place, SIGHUP, "SIGHUP"});
         cases.push_back({&place, SIGINT, "SIGINT"});
     }
+    // Every other signal that ends a process by default does the same, wherever it comes.
+    const SignalCase others[] = {
+        {&Places().front(), SIGPIPE, "SIGPIPE"},
+        {&Places().front(), SIGUSR1, "SIGUSR1"},
+        {&Places().front(), SIGUSR2, "SIGUSR2"},
+        {&Places().front(), SIGALRM, "SIGALRM"},
+        {&Places().front(), SIGXFSZ, "SIGXFSZ"},
+        {&Places().front(), SIGVTALRM, "SIGVTALRM"},
+        {&Places().back(), SIGXCPU, "SIGXCPU"},
+        {&Places().back(), SIGPROF, "SIGPROF"},
+        {&Places().back(), SIGIO, "SIGIO"},
+        {&Places().back(), SIGPWR, "SIGPWR"},
+        {&Places().back(), SIGSYS, "SIGSYS"},
+        {&Places().back(), SIGTRAP, "SIGTRAP"},
+        {&Places().back(), SIGRTMIN + 1, "SIGRTMIN1"},
+    };
+    cases.insert(cases.end(), std::begin(others), std::end(others));
     return cases;
 }
 
@@ -157,6 +174,28 @@ TEST_P(SignalE2e, EndsTheProgramAndLeavesTerminalAndFilesAsTheyWere) {
     EXPECT_FALSE(fs::exists(file("RENEGADE/MISC/ACTIONS.TMP")));
     EXPECT_FALSE(fs::exists(file("RENEGADE/MISC/ACTIONS.BAK")));
     EXPECT_EQ(ReadText(file("tovik")), program);
+}
+
+// A file size limit (ulimit -f) stops the rewrite of the list: the kernel's SIGXFSZ does
+// not end the program; the refused write is reported as a full disk is, the list intact.
+TEST(FileSizeLimitE2e, IsReportedOnOneLineWithTheListIntact) {
+    TmuxSession session;
+    const fs::path dir = session.scratchDir();
+    InstallDemo(dir, DemoRecord());
+    const std::string list = ReadText(dir / "RENEGADE/MISC/ACTIONS.LST");
+    Launch launch = DemoLaunch(dir);
+    const std::string script =
+        "ulimit -f 2; stty -g > stty.before; \"$0\"; echo $? > tovik.status; "
+        "stty -g > stty.after; exec sleep 600";
+    launch.command = {"/bin/sh", "-c", script, launch.command.front()};
+    ASSERT_TRUE(session.start(launch));
+    ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
+    ASSERT_TRUE(Places()[2].approach(session)); // an edit, at "Is this what you want?"
+    session.sendKey("y");
+    EXPECT_EQ(awaitLine(dir / "tovik.status"), "1");
+    EXPECT_TRUE(session.waitForText("ACTIONS.TMP: File too l")); // "large" wraps
+    EXPECT_EQ(awaitLine(dir / "stty.after"), awaitLine(dir / "stty.before").value_or("none"));
+    EXPECT_EQ(ReadText(dir / "RENEGADE/MISC/ACTIONS.LST"), list);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SignalE2e, ::testing::ValuesIn(Cases()),

@@ -80,6 +80,11 @@ bool knownKey(std::string_view key) {
     if (!key.empty() && characterCount(key) == 1) {
         return true;
     }
+    // The keypad: KP0 to KP9, KP/ KP* KP- KP+ KP. and KPEnter.
+    if (key.size() > 2 && key.substr(0, 2) == "KP" &&
+        (key.size() == 3 || key.substr(2) == "Enter")) {
+        return true;
+    }
     if (key.size() >= 2 && (key[0] == 'F' || key[0] == 'f')) {
         const auto number = toInt(key.substr(1));
         if (number && *number >= 1 && *number <= 12) {
@@ -315,6 +320,18 @@ void TmuxSession::sendKeys(const std::vector<std::string_view>& keys) {
             return;
         }
         command.emplace_back(key);
+    }
+    if (const ProcessResult sent = tmux({command}); sent.status != 0) {
+        ADD_FAILURE() << "tmux send-keys failed: " << sent.err;
+    }
+}
+
+void TmuxSession::sendBytes(std::string_view bytes) {
+    std::vector<std::string> command = {"send-keys", "-t", pane_, "-H", "--"};
+    for (const char c : bytes) {
+        constexpr char hex[] = "0123456789abcdef";
+        const auto b = static_cast<unsigned char>(c);
+        command.push_back(std::string{hex[b >> 4], hex[b & 15]});
     }
     if (const ProcessResult sent = tmux({command}); sent.status != 0) {
         ADD_FAILURE() << "tmux send-keys failed: " << sent.err;

@@ -58,6 +58,8 @@ public:
     // be typed letter by letter, so it fails the test and nothing is sent.
     void sendKeys(const std::vector<std::string_view>& keys);
     void sendKey(std::string_view key) { sendKeys({key}); }
+    // Bytes as a terminal would send them (a key sequence of some other terminal).
+    void sendBytes(std::string_view bytes);
     // Text typed exactly as given, character by character.
     void typeText(std::string_view text);
 

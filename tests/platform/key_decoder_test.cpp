@@ -101,20 +101,40 @@ const Case Sequences[] = {
     {"rxvt Home and End", "\x1b[7~\x1b[8~", {X(71), X(79)}},
     {"Ins Del PgUp PgDn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {X(82), X(83), X(73), X(81)}},
     {"bare CSI Z is Shift-Tab", "\x1b[Z", {X(15)}},
+    {"Esc Tab is Shift-Tab, as the linux entry has it", "\x1b\t", {X(15)}},
     {"F1-F4 as SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {X(59), X(60), X(61), X(62)}},
     {"F5 F6 F10 as CSI n ~", "\x1b[15~\x1b[17~\x1b[21~", {X(63), X(64), X(68)}},
     {"Linux console F1 and F5", "\x1b[[A\x1b[[E", {X(59), X(63)}},
-    {"modified arrow keeps its key", "\x1b[1;5C", {X(77)}},
+    {"Shift arrow is the arrow", "\x1b[1;2C\x1b[1;2A", {X(77), X(72)}},
+    {"Ctrl and Alt arrows",
+     "\x1b[1;5C\x1b[1;5D\x1b[1;3A\x1b[1;7B",
+     {X(116), X(115), X(152), X(145)}},
+    {"Ctrl-Home, Ctrl-PgDn, Alt-Del", "\x1b[1;5H\x1b[6;5~\x1b[3;3~", {X(119), X(118), X(163)}},
+    {"F11 and F12", "\x1b[23~\x1b[24~", {X(133), X(134)}},
+    {"modified function keys",
+     "\x1b[1;2P\x1b[15;5~\x1b[24;3~\x1bO5R",
+     {X(84), X(98), X(140), X(96)}},
+    {"rxvt modified arrows",
+     "\x1bOa\x1bOd\x1b[b\x1b[2^\x1b[3$",
+     {X(141), X(115), X(80), X(146), X(83)}},
+    {"keypad in application mode",
+     "\x1bOp\x1bOy\x1bOn\x1bOk\x1bOl\x1bOm\x1bOj\x1bOo",
+     {C('0'), C('9'), C('.'), C('+'), C('+'), C('-'), C('*'), C('/')}},
     {"keypad Enter", "\x1bOM", {C(13)}},
-    {"unknown CSI is dropped whole", "\x1b[99~a", {C('a')}},
+    {"keys of no PC key are swallowed whole, as keys",
+     "\x1b[99~a\x1b[25;2~\x1bOE\x1b[E\x1b[1;5Xb",
+     {X(255), C('a'), X(255), X(255), X(255), X(255), C('b')}},
+    {"Linux console keys beyond F5", "\x1b[[Z", {X(255)}},
     {"Esc O without a key letter", "\x1bO", {C(27), C('O')}},
+    {"Esc O before a control", "\x1bO\r", {C(27), C('O'), C(13)}},
     {"UTF-8 to code page 437",
      "\xc3\xa9\xc3\x87\xe2\x96\x91\xc2\xa0",
      {C(130), C(128), C(176), C(255)}},
     {"characters the code page lacks are dropped",
      "\xe2\x82\xac"
-     "a\xc3\xb8",
+     "a\xc5\x93",
      {C('a')}},
+    {"Alt as the meta bit in UTF-8 form", "\xc3\xb8\xc3\x98\xc3\xb1", {X(45), X(45), C(164)}},
     {"control characters pass as themselves", "\x01\x1a", {C(1), C(26)}},
 };
 
@@ -133,9 +153,39 @@ TEST(KeyDecoder, EscBeforeADecodedKeyKeepsBoth) {
 }
 
 TEST(KeyDecoder, Latin1BytesOutsideUnicodeLocales) {
+    // Alt-x with the meta bit set is the byte 0xF8, which code page 437 does not hold.
+    EXPECT_EQ(decodeAll({TermInput::character(0xF8)}, false), (std::vector<DosKey>{X(45)}));
     const std::deque<TermInput> inputs = {TermInput::character(0xE9), TermInput::character(0x41)};
     EXPECT_EQ(decodeAll(inputs, false), (std::vector<DosKey>{C(130), C('A')}));
 }
+
+struct Defined {
+    const char* what;
+    std::string bytes;
+    std::optional<DosKey> key;
+};
+void PrintTo(const Defined& d, std::ostream* out) {
+    *out << d.what;
+}
+
+class DefinedSequences : public ::testing::TestWithParam<Defined> {};
+
+// Keys as a terminal entry defines them, when the terminal library hands over only a code.
+TEST_P(DefinedSequences, AreOneKey) {
+    EXPECT_EQ(KeyDecoder::decodeSequence(GetParam().bytes), GetParam().key);
+}
+
+const Defined DefinedKeys[] = {
+    {"PuTTY F1 in its VT100 mode", "\x1bOP", X(59)},
+    {"keypad plus", "\x1bOl", C('+')},
+    {"Ctrl-Up", "\x1b[1;5A", X(141)},
+    {"Backspace", "\x7f", C(8)},
+    {"two keys are none", "\x1b[A\x1b[B", std::nullopt},
+    {"nothing", "", std::nullopt},
+};
+
+INSTANTIATE_TEST_SUITE_P(Decoder, DefinedSequences, ::testing::ValuesIn(DefinedKeys),
+                         testing::CaseName<Defined>);
 
 } // namespace
 } // namespace tovik
