@@ -304,6 +304,7 @@ struct PreviewCase {
     std::string preview; // row 16
     std::uint8_t attr;   // of its first character
     int col;             // where in the Sender line the cursor waits
+    std::string note{};  // row 17: what Renegade makes of the line differently
 };
 
 void PrintTo(const PreviewCase& c, std::ostream* os) {
@@ -319,7 +320,11 @@ TEST_P(FormPreview, FollowsEveryChangeWhileTheCursorStaysInTheLine) {
     if (!c.preview.empty()) {
         EXPECT_EQ(t.attr(16, 1), c.attr);
     }
-    EXPECT_TRUE(RowsBlank(t.screen(), 17, ScreenRows));
+    const int blankFrom = c.note.empty() ? 17 : 18;
+    if (!c.note.empty()) {
+        EXPECT_EQ(t.row(17), c.note);
+    }
+    EXPECT_TRUE(RowsBlank(t.screen(), blankFrom, ScreenRows));
     expectEditing(1, c.col);
 }
 
@@ -335,7 +340,8 @@ INSTANTIATE_TEST_SUITE_P(
         PreviewCase{"Del of the only letter", Keys({Typed("h"), {Home, Del}}), "", 0, 1},
         PreviewCase{"a colour code is applied, not shown", Typed("^1hi"), "hi", TestColors(2), 5},
         PreviewCase{"a placeholder is replaced", Typed("%s"), "Sender", TestColors(1), 3},
-        PreviewCase{"half a placeholder shows as typed", Typed("%"), "%", TestColors(1), 2}),
+        PreviewCase{"half a placeholder shows as typed", Typed("%"), "%", TestColors(1), 2,
+                    "Renegade drops the % of \"%\"."}),
     CaseName<PreviewCase>);
 
 TEST_F(FormTest, AShortLineLeavesNothingOfTheLongPreviewBeforeIt) {
