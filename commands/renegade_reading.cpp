@@ -145,8 +145,16 @@ bool IsTeleconferenceCommand(std::string_view name) {
 }
 
 std::string TeleconferenceCommandNote(std::string_view name) {
-    return "Callers typing /" + DosUpper(name) +
-           " will get this action, not the teleconference's own command.";
+    return "/" + DosUpper(name) +
+           " in the teleconference will run this action, not its own command.";
+}
+
+void WarnOfTeleconferenceCommand(Console& console, std::string_view name) {
+    if (IsTeleconferenceCommand(name)) {
+        console.setForeground(11);
+        console.writeLine(TeleconferenceCommandNote(name));
+        console.setForeground(3);
+    }
 }
 
 } // namespace tovik

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "console/console.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,5 +23,8 @@ std::vector<std::string> RenegadeReadingNotes(std::string_view line, int k);
 bool IsTeleconferenceCommand(std::string_view name);
 // What to tell the sysop about such a name.
 std::string TeleconferenceCommandNote(std::string_view name);
+// Writes that note as a line when `name` is such a command; the name stays allowed, the
+// sysop may mean it. Leaves foreground 3.
+void WarnOfTeleconferenceCommand(Console& console, std::string_view name);
 
 } // namespace tovik

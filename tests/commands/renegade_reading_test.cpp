@@ -108,7 +108,7 @@ TEST(TeleconferenceCommand, NamesTheTeleconferenceTakesAsItsOwn) {
         EXPECT_FALSE(IsTeleconferenceCommand(name)) << name;
     }
     EXPECT_EQ(TeleconferenceCommandNote("q"),
-              "Callers typing /Q will get this action, not the teleconference's own command.");
+              "/Q in the teleconference will run this action, not its own command.");
 }
 
 } // namespace
