@@ -125,7 +125,7 @@ private:
                      .number = k});
             }
             if (visit_) {
-                visit_(ScannedLine{lineNumber_, nameLine, k, line});
+                visit_(ScannedLine{lineNumber_, nameLineNumber, nameLine, k, line});
             }
         }
         // Compared as the correction would write them: names that differ only in case

@@ -41,6 +41,7 @@ struct ListFinding {
 // One text line as read, for checks beyond the loading pass.
 struct ScannedLine {
     int lineNumber;
+    int nameLineNumber;
     std::string_view nameLine;
     int k; // 1 to 4
     const std::string& text;

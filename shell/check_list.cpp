@@ -1,0 +1,181 @@
+#include "shell/check_list.h"
+
+#include "commands/renegade_reading.h"
+#include "platform/ansi_screen.h"
+#include "platform/cp437.h"
+#include "platform/dos_io.h"
+#include "shell/program_file.h"
+#include "shell/renegade_files.h"
+#include "store/list_scan.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace tovik {
+namespace {
+
+// List bytes are code page 437: shown as their glyphs, so that no byte of a list reaches
+// the terminal as a control code.
+std::string shown(std::string_view bytes) {
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            text.push_back(c);
+        } else {
+            AppendUtf8(text, cp437ToUnicode(byte));
+        }
+    }
+    return text;
+}
+
+std::string plural(std::size_t n, std::string_view word) {
+    return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
+}
+
+// What a finding means, and for those the correction mends, what it would change.
+std::string describe(const ListFinding& f) {
+    switch (f.kind) {
+    case FindingKind::BadNameCharacter:
+        return "bad action name: it holds a blank, ^, % or | (fatal)";
+    case FindingKind::BadNameLength:
+        return f.nameLine.empty() ? "bad action name: the name line is empty (fatal)"
+                                  : "bad action name: longer than 15 characters (fatal)";
+    case FindingKind::NameNotCanonical:
+        return "name not in upper case or with blanks around it; the correction writes it as " +
+               shown(CanonicalName(f.nameLine).substr(0, MaxNameLength));
+    case FindingKind::LineTooLong:
+        return "action line " + std::to_string(f.number) + " has " + std::to_string(f.length) +
+               " characters; the correction cuts it to 256";
+    case FindingKind::LineNotStorable:
+        return "action line " + std::to_string(f.number) +
+               " holds a CR or ends in a line feed that would run into the next record; the "
+               "correction drops it";
+    case FindingKind::Duplicate:
+        return "duplicated: the name of the record on line " + std::to_string(f.earlierLine) +
+               (f.number > 1 ? " and " + plural(static_cast<std::size_t>(f.number - 1), "more")
+                             : "") +
+               " (fatal)";
+    case FindingKind::CutShort:
+        return "the file ends after " + plural(static_cast<std::size_t>(f.number), "action line") +
+               " of 4 (fatal)";
+    case FindingKind::OverCapacity:
+        return "more than the 2000 actions a list can hold (fatal)";
+    }
+    return {};
+}
+
+// One line of the report: where in the file, about which record, what.
+struct Entry {
+    int line;
+    std::string name;
+    std::string what;
+    bool fatal = false;
+    int rank = 2; // on one line: fatal faults, then what the correction mends, then notes
+};
+
+CheckResult unreadable(const IoError& error) {
+    return CheckResult{.out = {}, .err = "tovik: " + error.message() + "\n", .status = 2};
+}
+
+CheckResult noList(const std::string& why) {
+    return CheckResult{.out = {}, .err = "tovik: " + why + "\n", .status = 2};
+}
+
+// Where start-up would find the board's list: the configuration, RENEGADE.DAT, the version.
+std::optional<std::string> boardListDosName(const DosView& dos, const std::string& exePath,
+                                            std::string& why) {
+    std::error_code ec;
+    const auto resolved = std::filesystem::canonical(exePath, ec);
+    const std::string programPath = ec ? exePath : resolved.string();
+    IoError error;
+    const auto info = ReadProgramFile(programPath, error);
+    if (!info) {
+        why = error.message();
+        return std::nullopt;
+    }
+    if (info->State != RecordState::Present) {
+        why = "no configuration in " + programPath +
+              "; set one up in tovik's Setup, or name the list: tovik check FILE";
+        return std::nullopt;
+    }
+    const std::string datName = info->Record.RenegadePathText() + "RENEGADE.DAT";
+    const auto bytes = ReadDosFileStart(dos, datName, RenegadeDatRead, error);
+    if (!bytes || bytes->size() < RenegadeDatMinimum) {
+        why = (bytes ? "ERROR IN " + datName : error.message()) +
+              "; correct the configuration in tovik's Setup";
+        return std::nullopt;
+    }
+    return ChooseListDir(ParseRenegadeDirs(*bytes), info->Record.RenegadeVersion) + "ACTIONS.LST";
+}
+
+} // namespace
+
+CheckResult CheckListFile(const std::string& path) {
+    IoError error;
+    auto file = HostFile::open(path, HostFile::Mode::Read, error);
+    if (!file) {
+        return unreadable(error);
+    }
+    LineReader reader(std::move(*file));
+    auto table = std::make_unique<ActionTable>();
+    std::vector<Entry> entries;
+    const auto visit = [&](const ScannedLine& line) {
+        if (line.k == 1 && IsTeleconferenceCommand(CanonicalName(line.nameLine))) {
+            entries.push_back({line.nameLineNumber, std::string(line.nameLine),
+                               TeleconferenceCommandNote(CanonicalName(line.nameLine))});
+        }
+        for (const std::string& note : RenegadeReadingNotes(line.text, line.k)) {
+            entries.push_back({line.lineNumber, std::string(line.nameLine),
+                               "action line " + std::to_string(line.k) + ": " + note});
+        }
+    };
+    const ListScan scan = ScanActionList(reader, *table, visit);
+    if (scan.error) {
+        return unreadable(*scan.error);
+    }
+    for (const ListFinding& finding : scan.findings) {
+        // Blanks around a name are a bad name, which the correction does not mend.
+        if (finding.kind == FindingKind::NameNotCanonical &&
+            finding.nameLine.find_first_of(ForbiddenNameChars) != std::string::npos) {
+            continue;
+        }
+        entries.push_back({finding.lineNumber, finding.nameLine, describe(finding), finding.fatal(),
+                           finding.fatal() ? 0 : 1});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.line < b.line || (a.line == b.line && a.rank < b.rank);
+    });
+    CheckResult result;
+    std::size_t fatal = 0;
+    for (const Entry& entry : entries) {
+        result.out += shown(path) + ":" + std::to_string(entry.line) + ": " + shown(entry.name) +
+                      ": " + entry.what + "\n";
+        fatal += entry.fatal ? 1 : 0;
+    }
+    result.out +=
+        shown(path) + ": " + plural(static_cast<std::size_t>(table->Count), "action") + ", " +
+        (entries.empty()
+             ? std::string("no findings")
+             : plural(entries.size(), "finding") + " (" + std::to_string(fatal) + " fatal)") +
+        "\n";
+    result.status = entries.empty() ? 0 : 1;
+    return result;
+}
+
+CheckResult CheckBoardList(const DosView& dos, const std::string& exePath) {
+    std::string why;
+    const auto dosName = boardListDosName(dos, exePath, why);
+    if (!dosName) {
+        return noList(why);
+    }
+    const auto hostPath = dos.HostPath(*dosName);
+    if (!hostPath) {
+        return noList(*dosName + " is on no drive of TOVIK_DRIVES");
+    }
+    return CheckListFile(hostPath->string());
+}
+
+} // namespace tovik

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/dos_view.h"
+
+#include <string>
+
+namespace tovik {
+
+// What `tovik check` prints and how it ends: 0 no findings, 1 findings, 2 no list read.
+struct CheckResult {
+    std::string out; // one line per finding, then the summary
+    std::string err; // why nothing could be checked
+    int status = 0;
+};
+
+// Checks the list at a host path for everything start-up would report or correct and for
+// what Renegade's teleconference makes of it. Writes no file and touches no screen.
+CheckResult CheckListFile(const std::string& path);
+
+// The same for the list of the board the configuration in the program file points to.
+CheckResult CheckBoardList(const DosView& dos, const std::string& exePath);
+
+} // namespace tovik
