@@ -26,30 +26,95 @@ constexpr bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool isAlnum(char c) {
-    const char upper = DosUpper(c);
-    return isDigit(c) || (upper >= 'A' && upper <= 'Z');
-}
-
 constexpr char charAt(std::string_view text, std::size_t i) {
     return i < text.size() ? text[i] : '\0';
 }
 
-// The teleconference's substitution: % and S, R, G or H (either case) become the names, any
-// other % is dropped. Renegade's own %XY codes were expanded before; the preview leaves
-// those as typed, and so does this count.
-std::string substitute(std::string_view text) {
+// Renegade's own codes: % and two characters (the second either case), expanded by its MCI
+// pass before the teleconference puts in the names. An unknown %XY stays as it is.
+struct CodeFamily {
+    char letter;
+    std::string_view seconds;
+};
+
+constexpr std::array<CodeFamily, 22> RenegadeCodes{{
+    {'A', "1234BCDO"},
+    {'B', "DLMNPT"},
+    {'C', "ADLMNORST+-"},
+    {'D', "123ABDHKLST"},
+    {'E', "CDSTWX"},
+    {'F', "#BDKNPST"},
+    {'G', "N"},
+    {'H', "12345678M"},
+    {'I', "LP"},
+    {'K', "DR"},
+    {'L', "CFNO"},
+    {'M', "#1234567BLNORST"},
+    {'N', "DLMR"},
+    {'O', "123456789S"},
+    {'P', "CNOS"},
+    {'Q', "DU"},
+    {'R', "N"},
+    {'S', "123ACDLMNPUX"},
+    {'T', "1ABCDGIKLNOSTU"},
+    {'U', "ABCFKLMNSU"},
+    {'V', "R"},
+    {'Z', "P"},
+}};
+
+bool isRenegadeCode(char letter, char second) {
+    const char upperLetter = DosUpper(letter);
+    const char upperSecond = DosUpper(second);
+    for (const CodeFamily& family : RenegadeCodes) {
+        if (family.letter == upperLetter) {
+            return family.seconds.find(upperSecond) != std::string_view::npos;
+        }
+    }
+    return false;
+}
+
+// Stands for a character of a code's value: no % in it, so no later pass looks at it.
+constexpr char CodeValue = '\0';
+
+// Renegade's MCI pass looks at a % only with two characters behind it, and goes on behind
+// those three whether it knew them or not. Known codes become CodeValue characters, as many
+// as the code has (their values are not known here); `firstCode` gets where the first was.
+std::string expandCodes(std::string_view text, std::size_t* firstCode = nullptr) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
+        if (text[i] != '%' || i + 2 >= text.size()) {
             out.push_back(text[i]);
-        } else if (const auto word = PlaceholderWord(text.substr(i))) {
-            out += *word;
+            continue;
+        }
+        if (isRenegadeCode(text[i + 1], text[i + 2])) {
+            if (firstCode && *firstCode == std::string_view::npos) {
+                *firstCode = i;
+            }
+            out.append(3, CodeValue);
+        } else {
+            out.append(text.substr(i, 3));
+        }
+        i += 2;
+    }
+    return out;
+}
+
+bool isPlaceholder(char c) {
+    const char upper = DosUpper(c);
+    return upper == 'S' || upper == 'R' || upper == 'G' || upper == 'H';
+}
+
+// Then the teleconference puts in the names for %S, %R, %G and %H (either case; here the
+// preview's words) and drops every other %.
+std::string substitute(std::string_view text) {
+    const std::string afterCodes = expandCodes(text);
+    std::string out;
+    for (std::size_t i = 0; i < afterCodes.size(); ++i) {
+        if (afterCodes[i] != '%') {
+            out.push_back(afterCodes[i]);
+        } else if (isPlaceholder(charAt(afterCodes, i + 1))) {
+            out += PlaceholderWord(std::string{'%', afterCodes[i + 1]}).value_or("");
             ++i;
-        } else if (const char upper = DosUpper(charAt(text, i + 1));
-                   upper == 'S' || upper == 'R' || upper == 'G' || upper == 'H') {
-            out.append(text.substr(i, 3)); // one of Renegade's codes, left as the preview shows it
-            i += 2;
         }
     }
     return out;
@@ -75,30 +140,25 @@ std::string shown(std::string_view text, std::size_t at, std::size_t length) {
 }
 
 void percentNotes(std::string_view kept, std::vector<std::string>& notes) {
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        if (kept[i] != '%') {
+    std::size_t firstCode = std::string_view::npos;
+    const std::string afterCodes = expandCodes(kept, &firstCode);
+    if (firstCode != std::string_view::npos) {
+        notes.push_back(shown(kept, firstCode, 3) +
+                        " is one of Renegade's own codes: callers see its value.");
+    }
+    for (std::size_t i = 0; i < afterCodes.size(); ++i) {
+        if (afterCodes[i] != '%') {
             continue;
         }
-        const char letter = DosUpper(charAt(kept, i + 1));
-        if (PlaceholderWord(kept.substr(i))) {
-            // %H1 to %H8 are Renegade's codes though the preview shows "him".
-            if (letter == 'H' && charAt(kept, i + 2) >= '1' && charAt(kept, i + 2) <= '8') {
-                notes.push_back("Renegade shows its own code " + shown(kept, i, 3) +
-                                " for callers, not \"him\".");
-                return;
-            }
+        if (isPlaceholder(charAt(afterCodes, i + 1))) {
             ++i;
             continue;
         }
-        if (letter == 'S' || letter == 'R' || letter == 'G' || letter == 'H') {
-            notes.push_back("Renegade shows its own code " + shown(kept, i, 3) +
-                            " for callers, not as typed.");
-            return;
+        std::string dropped = "%";
+        if (i + 1 < afterCodes.size() && afterCodes[i + 1] != CodeValue) {
+            dropped.push_back(afterCodes[i + 1]);
         }
-        // Two letters or digits may be one of Renegade's own %XY codes.
-        const bool mayBeCode = isAlnum(charAt(kept, i + 1)) && isAlnum(charAt(kept, i + 2));
-        notes.push_back("Renegade drops the % of " + shown(kept, i, 2) +
-                        (mayBeCode ? " unless it starts one of its own codes." : "."));
+        notes.push_back("Renegade drops the % of \"" + dropped + "\".");
         return;
     }
 }
