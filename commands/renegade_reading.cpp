@@ -7,6 +7,13 @@
 #include <array>
 #include <cstddef>
 
+// How Renegade 1.19's teleconference (multiline_chat in its MULTNODE.PAS) gets an action to
+// callers: a /word is looked up in ACTIONS.LST before its own commands; each line is read
+// into a 160-character string (AStr); MCI (COMMON.PAS) expands Renegade's %XY codes;
+// ActionMCI puts in the names for %S, %R, %G and %H, drops every other %, and builds the
+// result in 160 characters; "^0" goes in front, and the lines for the others are stored in
+// 160 characters again; a sender's line starting with :EXEC runs a door instead.
+
 namespace tovik {
 namespace {
 
