@@ -5,6 +5,7 @@
 #include "e2e/tmux_session.h"
 #include "support/temp_tree.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -82,12 +83,17 @@ TEST(CheckE2e, HelpShowsTheSubcommand) {
     EXPECT_NE(result.out.find("tovik check [FILE]"), std::string::npos);
 }
 
-// A preview of ten rows under a form that leaves it nine: cut, said so, the form in place.
-TEST(FormE2e, ALongPreviewKeepsTheFormInPlaceWithItsNotes) {
+// A preview of ten rows under a form that leaves it nine: cut, said so, the form in place,
+// on terminals with and without the row moves a scroll would use.
+class FormE2e : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FormE2e, ALongPreviewKeepsTheFormInPlaceWithItsNotes) {
     TmuxSession session;
     const fs::path dir = session.scratchDir();
     InstallDemo(dir, DemoRecord());
-    ASSERT_TRUE(session.start(DemoLaunch(dir)));
+    Launch launch = DemoLaunch(dir);
+    launch.env["TERM"] = GetParam();
+    ASSERT_TRUE(session.start(launch));
     ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
     session.sendKey("c");
     ASSERT_TRUE(session.waitForTextAt(5, 1, "CREATE [···"));
@@ -119,6 +125,13 @@ TEST(FormE2e, ALongPreviewKeepsTheFormInPlaceWithItsNotes) {
     EXPECT_EQ(session.screen().line(25), "");
     EXPECT_EQ(session.screen().line(1).substr(0, 13), "CREATE: [BOOP");
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, FormE2e, ::testing::Values("tmux-256color", "xterm", "vt220"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 } // namespace
 } // namespace tovik::e2e
