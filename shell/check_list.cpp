@@ -162,6 +162,8 @@ CheckResult CheckListFile(const std::string& path) {
              : plural(entries.size(), "finding") + " (" + std::to_string(fatal) + " fatal)") +
         "\n";
     result.status = entries.empty() ? 0 : 1;
+    result.findings = static_cast<int>(entries.size());
+    result.fatal = static_cast<int>(fatal);
     return result;
 }
 

@@ -11,6 +11,8 @@ struct CheckResult {
     std::string out; // one line per finding, then the summary
     std::string err; // why nothing could be checked
     int status = 0;
+    int findings = 0; // lines of `out` before the summary
+    int fatal = 0;    // of them, the faults that stop start-up
 };
 
 // Checks the list at a host path for everything start-up would report or correct and for
