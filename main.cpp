@@ -56,6 +56,10 @@ int check(int argc, char** argv) {
         return 2;
     }
     tovik::CheckResult result;
+    if (argc == 3 && (std::string_view(argv[2]) == "--help" || std::string_view(argv[2]) == "-h")) {
+        std::fwrite(Usage.data(), 1, Usage.size(), stdout);
+        return 0;
+    }
     if (argc == 3) {
         result = tovik::CheckListFile(argv[2]);
     } else {

@@ -79,8 +79,13 @@ TEST(CheckE2e, WithoutAFileTheConfiguredBoardsList) {
 }
 
 TEST(CheckE2e, HelpShowsTheSubcommand) {
-    const ProcessResult result = runProcess(tovikBinary(), {"--help"}, NoScreen);
-    EXPECT_NE(result.out.find("tovik check [FILE]"), std::string::npos);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"check", "--help"}, {"check", "-h"}}) {
+        SCOPED_TRACE(args.back());
+        const ProcessResult result = runProcess(tovikBinary(), args, NoScreen);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_NE(result.out.find("tovik check [FILE]"), std::string::npos);
+    }
 }
 
 // A preview of ten rows under a form that leaves it nine: cut, said so, the form in place,

@@ -4,6 +4,7 @@
 #include "support/temp_tree.h"
 #include "support/test_console.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
@@ -38,6 +39,17 @@ std::vector<std::string> SplitLines(const std::string& text) {
     }
     EXPECT_EQ(start, text.size()) << "the last line is not ended";
     return lines;
+}
+
+// 2001 records A0001 to A2001: one more than a list holds.
+std::string OverCapacity() {
+    std::string bytes;
+    for (int n = 1; n <= 2001; ++n) {
+        char name[8];
+        std::snprintf(name, sizeof name, "A%04d", n);
+        bytes += Record(name);
+    }
+    return bytes;
 }
 
 class CheckListTest : public ::testing::TestWithParam<CheckCase> {};
@@ -109,6 +121,17 @@ INSTANTIATE_TEST_SUITE_P(
                   Record("HUG") + "WAVE\r\none\r\ntwo\r\n",
                   {"6: WAVE: the file ends after 2 action lines of 4 (fatal)",
                    " 1 action, 1 finding (1 fatal)"},
+                  1},
+        CheckCase{"empty last line",
+                  Record("HUG") + "\r\n",
+                  {"6: : bad action name: the name line is empty (fatal)",
+                   "6: : the file ends after 0 action lines of 4 (fatal)",
+                   " 1 action, 2 findings (2 fatal)"},
+                  1},
+        CheckCase{"more records than a list holds",
+                  OverCapacity(),
+                  {"10001: A2001: more than the 2000 actions a list can hold (fatal)",
+                   " 2000 actions, 1 finding (1 fatal)"},
                   1},
         CheckCase{"a teleconference command as name",
                   Record("Q"),
