@@ -125,11 +125,11 @@ CheckResult CheckListFile(const std::string& path) {
     const auto visit = [&](const ScannedLine& line) {
         if (line.k == 1 && IsTeleconferenceCommand(CanonicalName(line.nameLine))) {
             entries.push_back({line.nameLineNumber, std::string(line.nameLine),
-                               TeleconferenceCommandNote(CanonicalName(line.nameLine))});
+                               shown(TeleconferenceCommandNote(CanonicalName(line.nameLine)))});
         }
         for (const std::string& note : RenegadeReadingNotes(line.text, line.k)) {
             entries.push_back({line.lineNumber, std::string(line.nameLine),
-                               "action line " + std::to_string(line.k) + ": " + note});
+                               "action line " + std::to_string(line.k) + ": " + shown(note)});
         }
     };
     const ListScan scan = ScanActionList(reader, *table, visit);

@@ -15,10 +15,6 @@ bool ListFinding::fatal() const {
     }
 }
 
-bool ListFinding::shownAtStart() const {
-    return kind != FindingKind::NameNotCanonical && kind != FindingKind::LineNotStorable;
-}
-
 namespace {
 
 class Scanner {

@@ -35,7 +35,6 @@ struct ListFinding {
     std::size_t length = 0; // LineTooLong: the line's length
     int earlierLine = 0;    // Duplicate: the name line of the first earlier record
     bool fatal() const;
-    bool shownAtStart() const; // whether start-up reports it on the screen
 };
 
 // One text line as read, for checks beyond the loading pass.

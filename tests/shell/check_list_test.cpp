@@ -147,6 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "5: HUG: action line 4: Renegade shows each tab as five blanks.",
                    " 1 action, 4 findings (0 fatal)"},
                   1},
+        CheckCase{"a control byte quoted in a note is shown as its glyph",
+                  Record("HUG", {"%\x1B", "", "", ""}),
+                  {"2: HUG: action line 1: Renegade drops the % of \"%\xE2\x86\x90\".",
+                   " 1 action, 1 finding (0 fatal)"},
+                  1},
         CheckCase{"control bytes and code page 437 are shown as glyphs",
                   Record("k\x84ss\x1B", {"", "", "", ""}),
                   {"1: k\xC3\xA4ss\xE2\x86\x90: name not in upper case or with blanks around it; "
