@@ -2,6 +2,7 @@
 #include "platform/dos_drives.h"
 #include "platform/dos_exe_path.h"
 #include "platform/file_access.h"
+#include "shell/check_list.h"
 #include "shell/run_program.h"
 #include "shell/user_record.h"
 
@@ -30,6 +31,7 @@ std::string canonical(std::string_view path) {
 constexpr std::string_view Version = "TOVIK 1.01\n";
 constexpr std::string_view Usage =
     "Usage: tovik [--help | --version]\n"
+    "       tovik check [FILE]\n"
     "\n"
     "TOVIK maintains ACTIONS.LST, the teleconference action list of a Renegade BBS:\n"
     "view, create, edit, delete and sort actions, and write the printable ACTIONS.ASC.\n"
@@ -39,6 +41,12 @@ constexpr std::string_view Usage =
     "may write that file, otherwise in $XDG_CONFIG_HOME/tovik/config (by default\n"
     "~/.config/tovik/config), which is read when the program file holds none.\n"
     "To start over, delete that file, or copy the program over a configured copy.\n"
+    "\n"
+    "tovik check reads one list (FILE, or the list of the board the configuration\n"
+    "points to) and prints FILE:LINE: NAME: what for everything start-up would report\n"
+    "or correct and for what Renegade's teleconference shows callers otherwise than\n"
+    "previewed, then a summary. Exit status 0: clean, 1: findings, 2: not readable.\n"
+    "It writes no file and leaves the screen alone.\n"
     "\n"
     "TOVIK_DRIVES maps DOS drive letters to host directories, for example\n"
     "  TOVIK_DRIVES='C=/home/sysop/dosbox;D=/srv/bbs'\n"
@@ -63,9 +71,42 @@ int answerFlags(int argc, char** argv) {
     return 2;
 }
 
+// `tovik check [FILE]`: a report on stdout, nothing on the screen, no file written.
+int check(int argc, char** argv) {
+    if (argc > 3) {
+        std::fprintf(stderr, "tovik: check takes one list at most; try 'tovik --help'\n");
+        return 2;
+    }
+    tovik::CheckResult result;
+    if (argc == 3 && (std::string_view(argv[2]) == "--help" || std::string_view(argv[2]) == "-h")) {
+        std::fwrite(Usage.data(), 1, Usage.size(), stdout);
+        return 0;
+    }
+    if (argc == 3) {
+        result = tovik::CheckListFile(argv[2]);
+    } else {
+        auto drives = tovik::LoadDriveTable();
+        if (!drives.table) {
+            std::fprintf(stderr, "tovik: %s\n", drives.error.c_str());
+            return 2;
+        }
+        std::string problem;
+        const auto dir = tovik::hostaccess::UserConfigDir(problem);
+        result = tovik::CheckBoardList(
+            tovik::DosView(std::move(*drives.table)), canonical(tovik::ExePath().string()),
+            dir ? *dir + "/" + std::string(tovik::UserRecordName) : std::string());
+    }
+    std::fwrite(result.out.data(), 1, result.out.size(), stdout);
+    std::fwrite(result.err.data(), 1, result.err.size(), stderr);
+    return result.status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "check") {
+        return check(argc, argv);
+    }
     if (argc > 1) {
         return answerFlags(argc, argv);
     }

@@ -2,11 +2,14 @@
 
 #include "commands/action_name_prompt.h"
 #include "commands/render_action_line.h"
+#include "commands/renegade_reading.h"
 #include "console/exit_codes.h"
 #include "console/field_editor.h"
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 namespace tovik {
 namespace {
@@ -19,6 +22,8 @@ constexpr int LineLength = 256;
 constexpr int NameLength = 15;
 constexpr int MessageColumn = 55;
 constexpr int Blanks = 360;
+constexpr int CaptionRow = 15;
+constexpr int PreviewRow = 16;
 
 // The name field refuses what names may not hold, not only the blank.
 const std::string NameOptions = "s;T;E;U;-" + std::string(ForbiddenNameChars);
@@ -86,6 +91,7 @@ private:
     void editName();
     bool editLine(); // false when the form ends
     void clearBelow(int row);
+    void drawPreview(int field);
     void goTo(int field) {
         current_ = field;
         positions_[static_cast<std::size_t>(field - 1)] = Position{};
@@ -143,6 +149,40 @@ void EditorForm::clearBelow(int row) {
         left -= piece;
     }
     console_.endLine();
+    // The blanks may stop short of the screen's end; whatever a pass left below goes too.
+    const Cell blank{' ', makeAttribute(3, 0, false)};
+    for (int r = row; r <= ScreenRows; ++r) {
+        for (int col = 1; col <= ScreenCols; ++col) {
+            console_.screen().setCell(r, col, blank);
+        }
+    }
+}
+
+// The preview keeps to the rows under the caption, the notes on what Renegade makes of the
+// line under it; the form above never moves.
+void EditorForm::drawPreview(int field) {
+    const std::string& line = lines_.Line(field);
+    std::vector<std::string> notes = RenegadeReadingNotes(line, field);
+    constexpr int Room = ScreenRows + 1 - PreviewRow;
+    const int needed = RenderActionLineInRows(console_, program_.Colors, line, 0);
+    int rows = std::max(1, Room - static_cast<int>(notes.size()));
+    if (needed > rows) {
+        rows = std::max(1, rows - 1);
+        const int more = needed - rows;
+        notes.insert(notes.begin(), "The preview is cut: " + std::to_string(more) + " more row" +
+                                        (more == 1 ? "" : "s") + " below.");
+    }
+    RenderActionLineInRows(console_, program_.Colors, line, rows);
+    console_.setColor(3, 0);
+    int row = PreviewRow + std::min(needed, rows);
+    for (const std::string& note : notes) {
+        if (row > ScreenRows) {
+            break;
+        }
+        // Never the last column: a write there would scroll the bottom row.
+        console_.locate(row++, 1);
+        console_.write(std::string_view(note).substr(0, ScreenCols - 1));
+    }
 }
 
 void EditorForm::editName() {
@@ -185,10 +225,10 @@ void EditorForm::editName() {
 
 bool EditorForm::editLine() {
     const int field = current_;
-    clearBelow(15);
-    console_.locate(15, 1);
+    clearBelow(CaptionRow);
+    console_.locate(CaptionRow, 1);
     console_.writeLine(Captions[static_cast<std::size_t>(field - 1)]);
-    RenderActionLine(console_, program_.Colors, lines_.Line(field));
+    drawPreview(field);
 
     FieldEditorParams edit = lineField(field, LineOptions);
     edit.cursorCol = position().cursorCol;

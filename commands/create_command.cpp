@@ -1,6 +1,7 @@
 #include "commands/action_editor_form.h"
 #include "commands/action_name_prompt.h"
 #include "commands/change_commands.h"
+#include "commands/renegade_reading.h"
 #include "commands/show_action.h"
 #include "console/banner.h"
 #include "store/append_record.h"
@@ -36,6 +37,7 @@ void CreateCommand(Program& program) {
         list.Entry.lines = {};
         ActionEditorForm(program, list.Entry, list.Entry.Name, "CREATE");
         ShowAction(console, program.Colors, list.Entry);
+        WarnOfTeleconferenceCommand(console, list.Entry.Name);
         console.write("Is this what you want? ");
         program.Prompts.yesNoAnswer = 2;
         YesNoPrompt(console, program.Prompts);

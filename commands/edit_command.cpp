@@ -1,6 +1,7 @@
 #include "commands/action_editor_form.h"
 #include "commands/action_name_prompt.h"
 #include "commands/change_commands.h"
+#include "commands/renegade_reading.h"
 #include "commands/show_action.h"
 #include "console/banner.h"
 #include "store/copy_list.h"
@@ -42,6 +43,9 @@ bool editOnce(Program& program) {
         const std::string oldName = list.Entry.Name;
         ActionEditorForm(program, list.Entry, list.Entry.Name, "EDIT");
         ShowAction(console, program.Colors, list.Entry);
+        if (list.Entry.Name != oldName) {
+            WarnOfTeleconferenceCommand(console, list.Entry.Name);
+        }
         console.write("Is this what you want? ");
         program.Prompts.yesNoAnswer = 2;
         YesNoPrompt(console, program.Prompts);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <exception>
 
 namespace tovik {
 namespace {
@@ -80,14 +81,9 @@ std::size_t pipeColorCode(Console& console, std::string_view rest) {
 }
 
 std::size_t placeholderCode(Console& console, std::string_view rest) {
-    const char letter = DosUpper(charAt(rest, 1));
-    const char next = DosUpper(charAt(rest, 2));
-    for (const Placeholder& placeholder : Placeholders) {
-        if (placeholder.letter == letter &&
-            placeholder.blockers.find(next) == std::string_view::npos) {
-            console.write(placeholder.word);
-            return 2;
-        }
+    if (const auto word = PlaceholderWord(rest)) {
+        console.write(*word);
+        return 2;
     }
     console.write(rest.substr(0, 1));
     return 1;
@@ -104,7 +100,31 @@ std::size_t code(Console& console, const SchemeColors& colors, std::string_view 
     }
 }
 
+// A screen that is never shown: the preview is written there first to learn its height.
+class OffScreen final : public Terminal {
+public:
+    int videoMode() const override { return VideoModeColour; }
+    void present(const ScreenModel&, const CursorState&) override {}
+    std::optional<DosKey> pollKey() override { return std::nullopt; }
+    DosKey waitKey() override { return DosKey::character(keychar::Enter); }
+    [[noreturn]] void exit(int, const ScreenModel&, const CursorState&) override {
+        std::terminate(); // never asked: nothing on it reads keys or ends the program
+    }
+};
+
 } // namespace
+
+std::optional<std::string_view> PlaceholderWord(std::string_view rest) {
+    const char letter = DosUpper(charAt(rest, 1));
+    const char next = DosUpper(charAt(rest, 2));
+    for (const Placeholder& placeholder : Placeholders) {
+        if (placeholder.letter == letter &&
+            placeholder.blockers.find(next) == std::string_view::npos) {
+            return placeholder.word;
+        }
+    }
+    return std::nullopt;
+}
 
 void RenderActionLine(Console& console, const SchemeColors& colors, std::string_view line) {
     SetAttribute(console, colors(1));
@@ -117,6 +137,38 @@ void RenderActionLine(Console& console, const SchemeColors& colors, std::string_
     }
     writeRun(console, rest);
     console.endLine();
+}
+
+} // namespace tovik
+
+namespace tovik {
+
+int RenderActionLineInRows(Console& console, const SchemeColors& colors, std::string_view line,
+                           int rows) {
+    const int top = console.cursorRow();
+    const int room = std::min(rows, ScreenRows + 1 - top);
+    OffScreen offScreen;
+    Console scratch(offScreen);
+    // What the rows hold now stays where the line leaves it, as on the screen itself.
+    for (int row = 1; row <= std::min(room, ScreenRows); ++row) {
+        for (int col = 1; col <= ScreenCols; ++col) {
+            scratch.screen().setCell(row, col, console.screen().cell(top + row - 1, col));
+        }
+    }
+    scratch.locate(1, console.cursorCol());
+    RenderActionLine(scratch, colors, line);
+    // The cursor ends on the row after the last one written; a line that filled the whole
+    // scratch screen scrolled it, and counts as taller than any room.
+    const int needed = scratch.cursorRow() == ScreenRows ? ScreenRows : scratch.cursorRow() - 1;
+    const int shown = std::min(needed, room);
+    for (int row = 1; row <= shown; ++row) {
+        for (int col = 1; col <= ScreenCols; ++col) {
+            console.screen().setCell(top + row - 1, col, scratch.screen().cell(row, col));
+        }
+    }
+    console.setColor(scratch.foreground(), scratch.background());
+    console.locate(std::min(top + shown, ScreenRows), 1);
+    return needed;
 }
 
 } // namespace tovik

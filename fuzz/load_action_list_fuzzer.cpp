@@ -5,6 +5,7 @@
 #include "platform/dos_view.h"
 #include "platform/script_terminal.h"
 #include "platform/text_console.h"
+#include "shell/check_list.h"
 #include "store/action_list.h"
 #include "store/load_action_list.h"
 
@@ -29,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tovik::fuzz::WriteFile(root / "ACTIONS.LST",
                            std::string_view(reinterpret_cast<const char*>(data), size));
 
+    // The check reads the same list without the screen and changes nothing.
+    const tovik::CheckResult checked = tovik::CheckListFile((root / "ACTIONS.LST").string());
+    Require(checked.status == (checked.findings > 0 ? 1 : 0), "a readable list is checked");
+
     const tovik::DosView dos(tovik::DriveTable({tovik::Drive{'C', root, {}}}, 'C'));
     tovik::ScriptTerminal terminal;
     tovik::Console console(terminal);
@@ -43,8 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         tovik::LoadActionList(console, dos, *list);
     } catch (const tovik::SessionEnded&) {
-        return 0; // a fatal end, or the keys ran out
+        Require(checked.fatal > 0, "start-up stops only where the check found a fatal fault");
+        return 0; // a fatal end
     }
+    Require(checked.fatal == 0, "start-up goes on only where the check found no fatal fault");
 
     // Came back: every slot in use holds a valid name.
     Require(list->Table.Count >= 0 && list->Table.Count <= tovik::ActionTable::Capacity,

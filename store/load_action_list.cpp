@@ -1,11 +1,13 @@
 #include "store/load_action_list.h"
 
 #include "console/banner.h"
+#include "console/fatal_error.h"
+#include "platform/dos_io.h"
 #include "store/list_io.h"
+#include "store/list_scan.h"
 #include "store/safe_rewrite.h"
 
 #include <string>
-#include <unordered_map>
 
 namespace tovik {
 namespace {
@@ -29,78 +31,51 @@ void report(Console& console, std::string_view nameLine, std::string_view before
     console.write(after);
 }
 
-struct Faults {
-    bool correctable = false;
-    bool fatal = false;
-};
-
-Faults checkList(Console& console, const DosView& dos, ActionList& list) {
-    ActionTable& table = list.Table;
-    Faults faults;
-    ListReader reader(console, dos, list.Files.Lst);
-    // How many slots hold each name so far: the duplicate test without comparing every
-    // pair.
-    std::unordered_map<std::string, int> earlier;
-    ActionLines lines;
-    bool overCapacity = false;
-    while (!reader.atEnd()) {
-        const std::string nameLine = reader.readLine();
-        const std::string canonical = CanonicalName(nameLine);
-        if (nameLine != canonical) {
-            faults.correctable = true;
+// The loading pass's report of one finding; silent repairs give none.
+void report(Console& console, const ListFinding& finding) {
+    const std::string& nameLine = finding.nameLine;
+    switch (finding.kind) {
+    case FindingKind::OverCapacity:
+        report(console, nameLine, " is more than the", ActionTable::Capacity,
+               "actions a list can hold!");
+        break;
+    case FindingKind::BadNameCharacter:
+    case FindingKind::BadNameLength:
+        report(console, nameLine, " is a bad ACTION name!");
+        break;
+    case FindingKind::LineTooLong:
+        report(console, nameLine, " has too long of action", finding.number, "!");
+        break;
+    case FindingKind::Duplicate:
+        // Each equal earlier record gives its own report.
+        for (int i = 0; i < finding.number; ++i) {
+            report(console, nameLine, " is duplicated!");
         }
-        const std::string slotName = canonical.substr(0, MaxNameLength);
-        const bool fits = table.Count < ActionTable::Capacity;
-        if (fits) {
-            table.Names(table.Count + 1) = slotName;
-        } else if (!overCapacity) {
-            report(console, nameLine, " is more than the", ActionTable::Capacity,
-                   "actions a list can hold!");
-            faults.fatal = true;
-            overCapacity = true;
-        }
-        if (nameLine.find_first_of(ForbiddenNameChars) != std::string::npos) {
-            report(console, nameLine, " is a bad ACTION name!");
-            faults.fatal = true;
-        }
-        if (nameLine.empty() || nameLine.size() > MaxNameLength) {
-            report(console, nameLine, " is a bad ACTION name!");
-            faults.fatal = true;
-        }
-        for (int k = 1; k <= 4; ++k) {
-            if (reader.atEnd()) {
-                report(console, nameLine, " ends ubruptly with", k - 1, "actions lines!");
-                faults.fatal = true;
-                return faults;
-            }
-            if (nameLine.empty()) {
-                break; // the next line is read as a name line
-            }
-            const std::string line = reader.readLine();
-            if (line.size() > MaxLineLength) {
-                report(console, nameLine, " has too long of action", k, "!");
-                faults.correctable = true;
-            }
-            // Only the last line of a file can end in a line feed; written back with its
-            // CR LF it would swallow whatever follows it. Repaired silently.
-            if (StorableLine(line).size() != line.size()) {
-                faults.correctable = true;
-            }
-        }
-        // Compared as the correction would write them: names that differ only in case
-        // would become two records of one name, which the next start refuses.
-        if (const auto found = earlier.find(slotName); found != earlier.end()) {
-            for (int i = 0; i < found->second; ++i) {
-                report(console, nameLine, " is duplicated!");
-            }
-            faults.fatal = true;
-        }
-        if (fits) {
-            ++earlier[slotName];
-            ++table.Count;
-        }
+        break;
+    case FindingKind::CutShort:
+        report(console, nameLine, " ends ubruptly with", finding.number, "actions lines!");
+        break;
+    case FindingKind::NameNotCanonical:
+    case FindingKind::LineNotStorable:
+        break;
     }
-    return faults;
+}
+
+ListScan checkList(Console& console, const DosView& dos, ActionList& list) {
+    IoError error;
+    auto file = OpenDosFile(dos, list.Files.Lst, HostFile::Mode::Read, error);
+    if (!file) {
+        FatalError(console, error);
+    }
+    LineReader reader(std::move(*file));
+    ListScan scan = ScanActionList(reader, list.Table);
+    for (const ListFinding& finding : scan.findings) {
+        report(console, finding);
+    }
+    if (scan.error) {
+        FatalError(console, *scan.error);
+    }
+    return scan;
 }
 
 [[noreturn]] void fatalEnd(Console& console, const DosView& dos, const ListFiles& files) {
@@ -159,11 +134,11 @@ void LoadActionList(Console& console, const DosView& dos, ActionList& list) {
     }
     console.setColor(ReportColour, 0);
     console.write("Loading ACTIONS.LST right now!");
-    const Faults faults = checkList(console, dos, list);
-    if (faults.fatal) {
+    const ListScan scan = checkList(console, dos, list);
+    if (scan.fatal) {
         fatalEnd(console, dos, list.Files);
     }
-    if (faults.correctable) {
+    if (scan.correctable) {
         correct(console, dos, list);
     }
 }

@@ -304,6 +304,7 @@ struct PreviewCase {
     std::string preview; // row 16
     std::uint8_t attr;   // of its first character
     int col;             // where in the Sender line the cursor waits
+    std::string note{};  // row 17: what Renegade makes of the line differently
 };
 
 void PrintTo(const PreviewCase& c, std::ostream* os) {
@@ -319,7 +320,11 @@ TEST_P(FormPreview, FollowsEveryChangeWhileTheCursorStaysInTheLine) {
     if (!c.preview.empty()) {
         EXPECT_EQ(t.attr(16, 1), c.attr);
     }
-    EXPECT_TRUE(RowsBlank(t.screen(), 17, ScreenRows));
+    const int blankFrom = c.note.empty() ? 17 : 18;
+    if (!c.note.empty()) {
+        EXPECT_EQ(t.row(17), c.note);
+    }
+    EXPECT_TRUE(RowsBlank(t.screen(), blankFrom, ScreenRows));
     expectEditing(1, c.col);
 }
 
@@ -335,7 +340,8 @@ INSTANTIATE_TEST_SUITE_P(
         PreviewCase{"Del of the only letter", Keys({Typed("h"), {Home, Del}}), "", 0, 1},
         PreviewCase{"a colour code is applied, not shown", Typed("^1hi"), "hi", TestColors(2), 5},
         PreviewCase{"a placeholder is replaced", Typed("%s"), "Sender", TestColors(1), 3},
-        PreviewCase{"half a placeholder shows as typed", Typed("%"), "%", TestColors(1), 2}),
+        PreviewCase{"half a placeholder shows as typed", Typed("%"), "%", TestColors(1), 2,
+                    "Renegade drops the % of \"%\"."}),
     CaseName<PreviewCase>);
 
 TEST_F(FormTest, AShortLineLeavesNothingOfTheLongPreviewBeforeIt) {
@@ -346,6 +352,43 @@ TEST_F(FormTest, AShortLineLeavesNothingOfTheLongPreviewBeforeIt) {
     EXPECT_EQ(t.row(16), "b");
     EXPECT_TRUE(RowsBlank(t.screen(), 17, ScreenRows));
     expectEditing(2);
+}
+
+// A preview taller than the rows under the form (128 %S: ten rows of Sender) is cut there,
+// says so, and leaves every row of the form where it was.
+TEST_F(FormTest, ALongPreviewKeepsToItsRowsAndTheFormStays) {
+    std::string placeholders;
+    for (int i = 0; i < 128; ++i) {
+        placeholders += "%S";
+    }
+    name = "HUG";
+    lines = ActionLines{{placeholders, "two", "", ""}};
+    EXPECT_EQ(form("EDIT", {Enter}), SessionEnded::ScriptRanOut);
+    EXPECT_EQ(t.row(1).substr(0, 10), "EDIT: [HUG");
+    EXPECT_EQ(t.row(3), "^x = RG color   |xx = Pipe color");
+    EXPECT_EQ(t.row(6), "Enter the line the Sender sees.");
+    EXPECT_EQ(t.row(8), "Enter the line everyone else sees.");
+    EXPECT_EQ(t.row(9).substr(0, 5), "[two\xFA");
+    EXPECT_EQ(t.row(12), "Enter the line the Receiver sees.");
+    EXPECT_EQ(t.row(15), std::string(Captions[0]).substr(0, 25));
+    // A word is never split: thirteen to a row.
+    std::string senders;
+    for (int i = 0; i < 13; ++i) {
+        senders += "Sender";
+    }
+    for (int row = 16; row <= 23; ++row) {
+        EXPECT_EQ(t.row(row), senders) << row;
+    }
+    EXPECT_EQ(t.row(24), "The preview is cut: 2 more rows below.");
+    EXPECT_EQ(t.row(25), "Callers lose the last 608 characters: Renegade keeps 160.");
+    EXPECT_EQ(t.attr(24, 1), 0x03);
+    expectEditing(1);
+
+    // Down to a short line: nothing of the long preview nor its notes stays.
+    EXPECT_EQ(form("EDIT", {Enter, Down}), SessionEnded::ScriptRanOut);
+    EXPECT_EQ(t.row(1).substr(0, 10), "EDIT: [HUG");
+    EXPECT_EQ(t.row(16), "two");
+    EXPECT_TRUE(RowsBlank(t.screen(), 17, ScreenRows));
 }
 
 TEST_F(FormTest, TheNameFieldTakesAwayCaptionAndPreview) {

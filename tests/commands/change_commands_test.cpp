@@ -310,6 +310,60 @@ INSTANTIATE_TEST_SUITE_P(Lists, CreateFailedWriteTest,
                                            FailedWrite{"no list yet", std::nullopt}),
                          CaseName<FailedWrite>);
 
+// The note on a name the teleconference takes as its own command: on the line above the
+// question, only where the name is new.
+struct CommandNameCase {
+    const char* what;
+    std::vector<std::string> list;
+    std::vector<DosKey> keys; // up to the question
+    bool create;
+    std::string warning; // empty: none
+};
+
+void PrintTo(const CommandNameCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class CommandNameWarning : public ChangeTest,
+                           public ::testing::WithParamInterface<CommandNameCase> {};
+
+TEST_P(CommandNameWarning, ComesBeforeTheQuestionAndTheNameStaysAllowed) {
+    const CommandNameCase& c = GetParam();
+    load(c.list);
+    // The script ends at the question: the name was taken.
+    EXPECT_EQ(c.create ? create(c.keys) : edit(c.keys), SessionEnded::ScriptRanOut);
+    const int question = RowStartingWith(t.screen(), "Is this what you want?");
+    ASSERT_GT(question, 1);
+    if (c.warning.empty()) {
+        EXPECT_EQ(t.row(question - 1), "");
+    } else {
+        EXPECT_EQ(t.row(question - 1), c.warning);
+        EXPECT_EQ(t.attr(question - 1, 1) & 0x0F, 11);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CommandNameWarning,
+    ::testing::Values(
+        CommandNameCase{"create q",
+                        {"HUG"},
+                        Keys({Name("q"), Repeat(Enter, 4)}),
+                        true,
+                        "/Q in the teleconference will run this action, not its own command."},
+        CommandNameCase{
+            "create an ordinary name", {"HUG"}, Keys({Name("WAVE"), Repeat(Enter, 4)}), true, ""},
+        CommandNameCase{"rename to echo",
+                        {"HUG", "WAVE"},
+                        Keys({Name("WAV"), Repeat(Del, 4), Typed("echo"), Repeat(Enter, 5)}),
+                        false,
+                        "/ECHO in the teleconference will run this action, not its own command."},
+        CommandNameCase{"an unchanged command name",
+                        {"HUG", "L"},
+                        Keys({Name("L"), Repeat(Enter, 5)}),
+                        false,
+                        ""}),
+    CaseName<CommandNameCase>);
+
 // --- Edit ------------------------------------------------------------------------------
 
 class EditTest : public ChangeTest {

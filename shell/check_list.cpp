@@ -1,0 +1,202 @@
+#include "shell/check_list.h"
+
+#include "commands/renegade_reading.h"
+#include "platform/ansi_screen.h"
+#include "platform/cp437.h"
+#include "platform/dos_io.h"
+#include "shell/program_file.h"
+#include "shell/renegade_files.h"
+#include "shell/user_record.h"
+#include "store/list_scan.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace tovik {
+namespace {
+
+// List bytes are code page 437: shown as their glyphs, so that no byte of a list reaches
+// the terminal as a control code.
+std::string shown(std::string_view bytes) {
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            text.push_back(c);
+        } else {
+            AppendUtf8(text, cp437ToUnicode(byte));
+        }
+    }
+    return text;
+}
+
+std::string plural(std::size_t n, std::string_view word) {
+    return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
+}
+
+// What a finding means, and for those the correction mends, what it would change.
+std::string describe(const ListFinding& f) {
+    switch (f.kind) {
+    case FindingKind::BadNameCharacter:
+        return "bad action name: it holds a blank, ^, % or | (fatal)";
+    case FindingKind::BadNameLength:
+        return f.nameLine.empty() ? "bad action name: the name line is empty (fatal)"
+                                  : "bad action name: longer than 15 characters (fatal)";
+    case FindingKind::NameNotCanonical:
+        return "name not in upper case or with blanks around it; the correction writes it as " +
+               shown(CanonicalName(f.nameLine).substr(0, MaxNameLength));
+    case FindingKind::LineTooLong:
+        return "action line " + std::to_string(f.number) + " has " + std::to_string(f.length) +
+               " characters; the correction cuts it to 256";
+    case FindingKind::LineNotStorable:
+        return "action line " + std::to_string(f.number) +
+               " holds a CR or ends in a line feed that would run into the next record; the "
+               "correction drops it";
+    case FindingKind::Duplicate:
+        return "duplicated: the name of the record on line " + std::to_string(f.earlierLine) +
+               (f.number > 1 ? " and " + plural(static_cast<std::size_t>(f.number - 1), "more")
+                             : "") +
+               " (fatal)";
+    case FindingKind::CutShort:
+        return "the file ends after " + plural(static_cast<std::size_t>(f.number), "action line") +
+               " of 4 (fatal)";
+    case FindingKind::OverCapacity:
+        return "more than the 2000 actions a list can hold (fatal)";
+    }
+    return {};
+}
+
+// One line of the report: where in the file, about which record, what.
+struct Entry {
+    int line;
+    std::string name;
+    std::string what;
+    bool fatal = false;
+    int rank = 2; // on one line: fatal faults, then what the correction mends, then notes
+};
+
+CheckResult unreadable(const IoError& error) {
+    return CheckResult{.out = {}, .err = "tovik: " + error.message() + "\n", .status = 2};
+}
+
+CheckResult noList(const std::string& why) {
+    return CheckResult{.out = {}, .err = "tovik: " + why + "\n", .status = 2};
+}
+
+// Where start-up would find the board's list: the configuration, RENEGADE.DAT, the version.
+// The record start-up would use: the program file's, else the user's own file's.
+std::optional<ConfigRecord> findRecord(const std::string& programPath,
+                                       const std::string& userRecordPath, std::string& why) {
+    IoError error;
+    const auto info = ReadProgramFile(programPath, error);
+    if (!info) {
+        why = error.message();
+        return std::nullopt;
+    }
+    if (info->State == RecordState::Present) {
+        return info->Record;
+    }
+    if (info->State == RecordState::Absent && !userRecordPath.empty()) {
+        const auto own = ReadUserRecord(userRecordPath, error);
+        if (!own) {
+            why = error.message();
+            return std::nullopt;
+        }
+        if (own->State == UserRecordState::Present) {
+            return own->Record;
+        }
+    }
+    why = "no configuration in " + programPath +
+          (userRecordPath.empty() ? std::string() : " or " + userRecordPath) +
+          "; set one up in tovik's Setup, or name the list: tovik check FILE";
+    return std::nullopt;
+}
+
+std::optional<std::string> boardListDosName(const DosView& dos, const std::string& programPath,
+                                            const std::string& userRecordPath, std::string& why) {
+    const auto record = findRecord(programPath, userRecordPath, why);
+    if (!record) {
+        return std::nullopt;
+    }
+    IoError error;
+    const std::string datName = record->RenegadePathText() + "RENEGADE.DAT";
+    const auto bytes = ReadDosFileStart(dos, datName, RenegadeDatRead, error);
+    if (!bytes || bytes->size() < RenegadeDatMinimum) {
+        why = (bytes ? "ERROR IN " + datName : error.message()) +
+              "; correct the configuration in tovik's Setup";
+        return std::nullopt;
+    }
+    return ChooseListDir(ParseRenegadeDirs(*bytes), record->RenegadeVersion) + "ACTIONS.LST";
+}
+
+} // namespace
+
+CheckResult CheckListFile(const std::string& path) {
+    IoError error;
+    auto file = HostFile::open(path, HostFile::Mode::Read, error);
+    if (!file) {
+        return unreadable(error);
+    }
+    LineReader reader(std::move(*file));
+    auto table = std::make_unique<ActionTable>();
+    std::vector<Entry> entries;
+    const auto visit = [&](const ScannedLine& line) {
+        if (line.k == 1 && IsTeleconferenceCommand(CanonicalName(line.nameLine))) {
+            entries.push_back({line.nameLineNumber, std::string(line.nameLine),
+                               shown(TeleconferenceCommandNote(CanonicalName(line.nameLine)))});
+        }
+        for (const std::string& note : RenegadeReadingNotes(line.text, line.k)) {
+            entries.push_back({line.lineNumber, std::string(line.nameLine),
+                               "action line " + std::to_string(line.k) + ": " + shown(note)});
+        }
+    };
+    const ListScan scan = ScanActionList(reader, *table, visit);
+    if (scan.error) {
+        return unreadable(*scan.error);
+    }
+    for (const ListFinding& finding : scan.findings) {
+        // Blanks around a name are a bad name, which the correction does not mend.
+        if (finding.kind == FindingKind::NameNotCanonical &&
+            finding.nameLine.find_first_of(ForbiddenNameChars) != std::string::npos) {
+            continue;
+        }
+        entries.push_back({finding.lineNumber, finding.nameLine, describe(finding), finding.fatal(),
+                           finding.fatal() ? 0 : 1});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.line < b.line || (a.line == b.line && a.rank < b.rank);
+    });
+    CheckResult result;
+    std::size_t fatal = 0;
+    for (const Entry& entry : entries) {
+        result.out += shown(path) + ":" + std::to_string(entry.line) + ": " + shown(entry.name) +
+                      ": " + entry.what + "\n";
+        fatal += entry.fatal ? 1 : 0;
+    }
+    result.out +=
+        shown(path) + ": " + plural(static_cast<std::size_t>(table->Count), "action") + ", " +
+        (entries.empty()
+             ? std::string("no findings")
+             : plural(entries.size(), "finding") + " (" + std::to_string(fatal) + " fatal)") +
+        "\n";
+    result.status = entries.empty() ? 0 : 1;
+    result.findings = static_cast<int>(entries.size());
+    result.fatal = static_cast<int>(fatal);
+    return result;
+}
+
+CheckResult CheckBoardList(const DosView& dos, const std::string& programPath,
+                           const std::string& userRecordPath) {
+    std::string why;
+    const auto dosName = boardListDosName(dos, programPath, userRecordPath, why);
+    if (!dosName) {
+        return noList(why);
+    }
+    const auto hostPath = dos.HostPath(*dosName);
+    if (!hostPath) {
+        return noList(*dosName + " is on no drive of TOVIK_DRIVES");
+    }
+    return CheckListFile(hostPath->string());
+}
+
+} // namespace tovik

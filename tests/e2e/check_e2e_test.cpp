@@ -1,0 +1,142 @@
+// What callers will see: `tovik check` from a shell, and the editor form's notes and long
+// preview in a real terminal.
+#include "e2e/demo_install.h"
+#include "e2e/subprocess.h"
+#include "e2e/tmux_session.h"
+#include "support/temp_tree.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace tovik::e2e {
+namespace {
+namespace fs = std::filesystem;
+
+using testing::ReadText;
+using testing::TempTree;
+
+// No terminal and a drive table that would fail: a named list needs neither.
+const std::vector<std::string> NoScreen = {"TERM=dumb", "TOVIK_DRIVES=C=/nonexistent"};
+
+TEST(CheckE2e, ANamedListIsReportedOnStdoutAndLeftAsItWas) {
+    TempTree tree;
+    const std::string bytes = "q\r\n100% fun\r\nb\r\nc\r\nd\r\nHUG\r\none\r\n";
+    const fs::path list = tree.file("PACK.LST", bytes);
+    const ProcessResult result = runProcess(tovikBinary(), {"check", list.string()}, NoScreen);
+    EXPECT_EQ(result.status, 1);
+    const std::string file = list.string();
+    // The loading pass's findings first, then what callers see, line by line.
+    EXPECT_EQ(result.out, file +
+                              ":1: q: name not in upper case or with blanks around it; the "
+                              "correction writes it as Q\n" +
+                              file +
+                              ":1: q: /Q in the teleconference will run this action, not its "
+                              "own command.\n" +
+                              file + ":2: q: action line 1: Renegade drops the % of \"% \".\n" +
+                              file + ":6: HUG: the file ends after 1 action line of 4 (fatal)\n" +
+                              file + ": 1 action, 4 findings (1 fatal)\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ReadText(list), bytes);
+    EXPECT_EQ(std::distance(fs::directory_iterator(tree.root()), {}), 1);
+}
+
+TEST(CheckE2e, WhatCannotBeReadEndsWithStatusTwo) {
+    TempTree tree;
+    const std::string missing = (tree.root() / "NONE.LST").string();
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"check", missing}, "tovik: Cannot open " + missing + ": No such file or directory\n"},
+        {{"check", tree.root().string()},
+         "tovik: Cannot read " + tree.root().string() + ": Is a directory\n"},
+        {{"check", "a", "b"}, "tovik: check takes one list at most; try 'tovik --help'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const ProcessResult result = runProcess(tovikBinary(), c.args, NoScreen);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
+TEST(CheckE2e, WithoutAFileTheConfiguredBoardsList) {
+    TempTree tree;
+    const fs::path dir = tree.dir("board");
+    InstallDemo(dir, DemoRecord());
+    const fs::path list = dir / "RENEGADE/MISC/ACTIONS.LST";
+    const std::string before = ReadText(list);
+    const ProcessResult result = runProcess((dir / "tovik").string(), {"check"},
+                                            {"TERM=dumb", "TOVIK_DRIVES=C=" + dir.string()});
+    EXPECT_LE(result.status, 1) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::string summary = list.string() + ": ";
+    EXPECT_NE(result.out.rfind(summary), std::string::npos) << result.out;
+    EXPECT_EQ(ReadText(list), before);
+}
+
+TEST(CheckE2e, HelpShowsTheSubcommand) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"check", "--help"}, {"check", "-h"}}) {
+        SCOPED_TRACE(args.back());
+        const ProcessResult result = runProcess(tovikBinary(), args, NoScreen);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_NE(result.out.find("tovik check [FILE]"), std::string::npos);
+    }
+}
+
+// A preview of ten rows under a form that leaves it nine: cut, said so, the form in place,
+// on terminals with and without the row moves a scroll would use.
+class FormE2e : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FormE2e, ALongPreviewKeepsTheFormInPlaceWithItsNotes) {
+    TmuxSession session;
+    const fs::path dir = session.scratchDir();
+    InstallDemo(dir, DemoRecord());
+    Launch launch = DemoLaunch(dir);
+    launch.env["TERM"] = GetParam();
+    ASSERT_TRUE(session.start(launch));
+    ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
+    session.sendKey("c");
+    ASSERT_TRUE(session.waitForTextAt(5, 1, "CREATE [···"));
+    session.typeText("boop");
+    session.sendKey("Enter");
+    ASSERT_TRUE(session.waitForTextAt(1, 1, "CREATE: [BOOP"));
+    std::string placeholders;
+    for (int i = 0; i < 128; ++i) {
+        placeholders += "%S";
+    }
+    session.typeText(placeholders);
+    ASSERT_TRUE(session.waitForTextAt(25, 1, "Callers lose the last 608 characters"));
+    const Screen screen = session.screen();
+    EXPECT_EQ(screen.line(1).substr(0, 13), "CREATE: [BOOP");
+    EXPECT_EQ(screen.line(3), "^x = RG color   |xx = Pipe color");
+    EXPECT_EQ(screen.line(6), "Enter the line the Sender sees.");
+    EXPECT_EQ(screen.line(12), "Enter the line the Receiver sees.");
+    EXPECT_EQ(screen.line(15), "The line the Sender sees.");
+    EXPECT_EQ(screen.line(16).substr(0, 12), "SenderSender");
+    EXPECT_EQ(screen.line(23).substr(0, 12), "SenderSender");
+    EXPECT_EQ(screen.line(24), "The preview is cut: 2 more rows below.");
+
+    // A short line in the next field: preview and notes go, the form stays.
+    session.sendKey("Enter");
+    session.typeText("100% fun");
+    ASSERT_TRUE(session.waitForTextAt(17, 1, "Renegade drops the % of \"% \"."));
+    EXPECT_EQ(session.screen().line(16), "100% fun"); // the preview stays as the sysop knows it
+    EXPECT_EQ(session.screen().line(18), "");
+    EXPECT_EQ(session.screen().line(25), "");
+    EXPECT_EQ(session.screen().line(1).substr(0, 13), "CREATE: [BOOP");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, FormE2e, ::testing::Values("tmux-256color", "xterm", "vt220"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+} // namespace
+} // namespace tovik::e2e

@@ -1,0 +1,226 @@
+#include "shell/check_list.h"
+#include "support/installation.h"
+#include "support/list_files.h"
+#include "support/temp_tree.h"
+#include "support/test_console.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace tovik {
+namespace {
+
+using testing::CaseName;
+using testing::Record;
+using testing::Records;
+using testing::TempTree;
+
+struct CheckCase {
+    const char* what;
+    std::string list;
+    std::vector<std::string> lines; // after "FILE:", the summary included
+    int status;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         start = end + 1, end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    EXPECT_EQ(start, text.size()) << "the last line is not ended";
+    return lines;
+}
+
+// 2001 records A0001 to A2001: one more than a list holds.
+std::string OverCapacity() {
+    std::string bytes;
+    for (int n = 1; n <= 2001; ++n) {
+        char name[8];
+        std::snprintf(name, sizeof name, "A%04d", n);
+        bytes += Record(name);
+    }
+    return bytes;
+}
+
+class CheckListTest : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(CheckListTest, ReportsEveryFindingAndEndsWithItsStatus) {
+    const CheckCase& c = GetParam();
+    TempTree tree;
+    const auto path = tree.file("ACTIONS.LST", c.list);
+    const CheckResult result = CheckListFile(path.string());
+    std::vector<std::string> expected;
+    for (const std::string& line : c.lines) {
+        expected.push_back(path.string() + ":" + line);
+    }
+    EXPECT_EQ(SplitLines(result.out), expected);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, c.status);
+    // Nothing written, nothing made beside it.
+    EXPECT_EQ(testing::ReadText(path), c.list);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.root()), {}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, CheckListTest,
+    ::testing::Values(
+        CheckCase{"clean", Records({"HUG", "WAVE"}), {" 2 actions, no findings"}, 0},
+        CheckCase{"empty file", "", {" 0 actions, no findings"}, 0},
+        CheckCase{"lower case name",
+                  Records({"HUG"}) + Record("kiss"),
+                  {"6: kiss: name not in upper case or with blanks around it; the correction "
+                   "writes it as KISS",
+                   " 2 actions, 1 finding (0 fatal)"},
+                  1},
+        CheckCase{"line too long",
+                  Record("HUG", {"a", std::string(300, 'b'), "c", "d"}),
+                  {"3: HUG: action line 2 has 300 characters; the correction cuts it to 256",
+                   "3: HUG: action line 2: Callers lose the last 142 characters: Renegade keeps "
+                   "160.",
+                   " 1 action, 2 findings (0 fatal)"},
+                  1},
+        CheckCase{"line feed at the very end",
+                  "HUG\r\none\r\ntwo\r\nthree\r\nfour\n\n",
+                  {"5: HUG: action line 4 holds a CR or ends in a line feed that would run into "
+                   "the next record; the correction drops it",
+                   " 1 action, 1 finding (0 fatal)"},
+                  1},
+        CheckCase{"blanks around a name are a bad name, not a correction",
+                  Record(" HUG"),
+                  {"1:  HUG: bad action name: it holds a blank, ^, % or | (fatal)",
+                   " 1 action, 1 finding (1 fatal)"},
+                  1},
+        CheckCase{"16 characters with a caret",
+                  Record("ABCDEFG^IJKLMNOP"),
+                  {"1: ABCDEFG^IJKLMNOP: bad action name: it holds a blank, ^, % or | (fatal)",
+                   "1: ABCDEFG^IJKLMNOP: bad action name: longer than 15 characters (fatal)",
+                   " 1 action, 2 findings (2 fatal)"},
+                  1},
+        CheckCase{"three alike",
+                  Records({"HUG", "HUG", "HUG"}),
+                  {"6: HUG: duplicated: the name of the record on line 1 (fatal)",
+                   "11: HUG: duplicated: the name of the record on line 1 and 1 more (fatal)",
+                   " 3 actions, 2 findings (2 fatal)"},
+                  1},
+        CheckCase{"empty line between records",
+                  Record("HUG") + "\r\n" + Record("KISS"),
+                  {"6: : bad action name: the name line is empty (fatal)",
+                   " 3 actions, 1 finding (1 fatal)"},
+                  1},
+        CheckCase{"record cut short",
+                  Record("HUG") + "WAVE\r\none\r\ntwo\r\n",
+                  {"6: WAVE: the file ends after 2 action lines of 4 (fatal)",
+                   " 1 action, 1 finding (1 fatal)"},
+                  1},
+        CheckCase{"empty last line",
+                  Record("HUG") + "\r\n",
+                  {"6: : bad action name: the name line is empty (fatal)",
+                   "6: : the file ends after 0 action lines of 4 (fatal)",
+                   " 1 action, 2 findings (2 fatal)"},
+                  1},
+        CheckCase{"more records than a list holds",
+                  OverCapacity(),
+                  {"10001: A2001: more than the 2000 actions a list can hold (fatal)",
+                   " 2000 actions, 1 finding (1 fatal)"},
+                  1},
+        CheckCase{"a teleconference command as name",
+                  Record("Q"),
+                  {"1: Q: /Q in the teleconference will run this action, not its own command.",
+                   " 1 action, 1 finding (0 fatal)"},
+                  1},
+        CheckCase{"Renegade's notes, each on its line",
+                  Record("HUG", {":EXEC Dgame", "100% fun", "|25hi", "a\tb"}),
+                  {"2: HUG: action line 1: Renegade runs a door (:EXEC) instead of showing this "
+                   "line.",
+                   "3: HUG: action line 2: Renegade drops the % of \"% \".",
+                   "4: HUG: action line 3: Renegade swallows \"|25\": callers see nothing of it.",
+                   "5: HUG: action line 4: Renegade shows each tab as five blanks.",
+                   " 1 action, 4 findings (0 fatal)"},
+                  1},
+        CheckCase{"a control byte quoted in a note is shown as its glyph",
+                  Record("HUG", {"%\x1B", "", "", ""}),
+                  {"2: HUG: action line 1: Renegade drops the % of \"%\xE2\x86\x90\".",
+                   " 1 action, 1 finding (0 fatal)"},
+                  1},
+        CheckCase{"control bytes and code page 437 are shown as glyphs",
+                  Record("k\x84ss\x1B", {"", "", "", ""}),
+                  {"1: k\xC3\xA4ss\xE2\x86\x90: name not in upper case or with blanks around it; "
+                   "the correction writes it as K\xC3\xA4SS\xE2\x86\x90",
+                   " 1 action, 1 finding (0 fatal)"},
+                  1}),
+    CaseName<CheckCase>);
+
+TEST(CheckList, AMissingFileOrADirectoryIsNotReadable) {
+    TempTree tree;
+    const std::string missing = (tree.root() / "ACTIONS.LST").string();
+    const CheckResult none = CheckListFile(missing);
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "tovik: Cannot open " + missing + ": No such file or directory\n");
+
+    const std::string dir = tree.dir("LISTS").string();
+    const CheckResult directory = CheckListFile(dir);
+    EXPECT_EQ(directory.status, 2);
+    EXPECT_EQ(directory.out, "");
+    EXPECT_EQ(directory.err, "tovik: Cannot open " + dir + ": not a regular file\n");
+
+    // A FIFO is refused at once: opening it for reading would wait for a writer.
+    const std::string fifo = (tree.root() / "FIFO.LST").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const CheckResult pipe = CheckListFile(fifo);
+    EXPECT_EQ(pipe.status, 2);
+    EXPECT_EQ(pipe.err, "tovik: Cannot open " + fifo + ": not a regular file\n");
+}
+
+TEST(CheckList, TheUsersOwnRecordWhenTheProgramFileHasNone) {
+    testing::Installation board;
+    const std::string exe = board.programFile().string();
+    const std::string own =
+        board.tree.file("home/config", testing::Installation::Configured().ToBytes()).string();
+    board.tree.file("c/RENEGADE/MISC/ACTIONS.LST", Record("HUG"));
+    const CheckResult found = CheckBoardList(board.view(), exe, own);
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(found.out,
+              board.onC("RENEGADE/MISC/ACTIONS.LST").string() + ": 1 action, no findings\n");
+
+    const CheckResult missing = CheckBoardList(board.view(), exe, own + ".none");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find(" or " + own + ".none"), std::string::npos) << missing.err;
+}
+
+TEST(CheckList, WithoutAFileTheBoardsListFromTheConfiguration) {
+    testing::Installation board;
+    const std::string exe = board.programFile().string();
+    const CheckResult unconfigured = CheckBoardList(board.view(), exe, "");
+    EXPECT_EQ(unconfigured.status, 2);
+    EXPECT_NE(unconfigured.err.find("no configuration"), std::string::npos) << unconfigured.err;
+
+    board.writeProgramFile(testing::Installation::Configured());
+    const CheckResult noList = CheckBoardList(board.view(), exe, "");
+    EXPECT_EQ(noList.status, 2);
+    EXPECT_NE(noList.err.find("MISC/ACTIONS.LST"), std::string::npos) << noList.err;
+
+    board.tree.file("c/RENEGADE/MISC/ACTIONS.LST", Record("hug"));
+    const CheckResult found = CheckBoardList(board.view(), exe, "");
+    EXPECT_EQ(found.status, 1);
+    EXPECT_EQ(found.err, "");
+    const std::string path = board.onC("RENEGADE/MISC/ACTIONS.LST").string();
+    EXPECT_EQ(found.out, path +
+                             ":1: hug: name not in upper case or with blanks around it; the "
+                             "correction writes it as HUG\n" +
+                             path + ": 1 action, 1 finding (0 fatal)\n");
+}
+
+} // namespace
+} // namespace tovik
