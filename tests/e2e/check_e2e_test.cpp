@@ -51,7 +51,7 @@ TEST(CheckE2e, WhatCannotBeReadEndsWithStatusTwo) {
     } cases[] = {
         {{"check", missing}, "tovik: Cannot open " + missing + ": No such file or directory\n"},
         {{"check", tree.root().string()},
-         "tovik: Cannot read " + tree.root().string() + ": Is a directory\n"},
+         "tovik: Cannot open " + tree.root().string() + ": not a regular file\n"},
         {{"check", "a", "b"}, "tovik: check takes one list at most; try 'tovik --help'\n"},
     };
     for (const auto& c : cases) {
