@@ -82,7 +82,7 @@ bool LineReader::seek(std::uint64_t position, IoError& error) {
     return true;
 }
 
-bool LineReader::atEnd(IoError& error, bool& end) {
+bool LineReader::atEndSettling(IoError& error, bool& end) {
     bool more = false;
     if (!settle(more, error)) {
         return false;
@@ -127,6 +127,34 @@ bool LineReader::readLine(std::string& line, IoError& error) {
         }
         return true;
     }
+}
+
+bool LineReader::readLineView(std::string_view& line, IoError& error) {
+    bool more = pos_ < limit_ && buffer_[pos_] != '\0';
+    if (!more && !settle(more, error)) {
+        return false;
+    }
+    if (more) {
+        // In place when the CR ends the line (no bare line feed before it) and the byte
+        // behind it, LF or not, is in this block and no NUL.
+        const std::size_t runEnd = nextNul();
+        const char* const base = buffer_.data();
+        const char* const cr =
+            static_cast<const char*>(std::memchr(base + pos_, CR, runEnd - pos_));
+        if (cr != nullptr) {
+            const auto at = static_cast<std::size_t>(cr - base);
+            if ((at == pos_ || base[at - 1] != LF) && at + 1 < limit_ && base[at + 1] != '\0') {
+                line = std::string_view(base + pos_, at - pos_);
+                pos_ = at + (base[at + 1] == LF ? 2 : 1);
+                return true;
+            }
+        }
+    }
+    if (!readLine(joined_, error)) {
+        return false;
+    }
+    line = joined_;
+    return true;
 }
 
 } // namespace tovik

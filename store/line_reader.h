@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tovik {
 
@@ -17,9 +18,18 @@ public:
     explicit LineReader(HostFile file) : file_(std::move(file)) {}
 
     // Whether the file has no further line. Fails only on a read error.
-    bool atEnd(IoError& error, bool& end);
+    bool atEnd(IoError& error, bool& end) {
+        if (pos_ < limit_ && buffer_[pos_] != '\0') { // nearly always: no call
+            end = false;
+            return true;
+        }
+        return atEndSettling(error, end);
+    }
     // The next line; an empty line at the end of the file.
     bool readLine(std::string& line, IoError& error);
+    // The same as a view of the reader's own memory, valid until the next call: no copy
+    // when the line lies whole in one block without NULs, as nearly every line does.
+    bool readLineView(std::string_view& line, IoError& error);
 
     // Where the next line starts, for a later seek(); NULs in front of it may count.
     std::uint64_t position() const { return bufferStart_ + pos_; }
@@ -28,10 +38,11 @@ public:
     const HostFile& file() const { return file_; }
 
 private:
-    static constexpr std::size_t ChunkSize = 64 * 1024;
+    static constexpr std::size_t ChunkSize = 256 * 1024;
     // After a seek one record is usually wanted: read little, and more as reading goes on.
-    static constexpr std::size_t SeekChunkSize = 4 * 1024;
+    static constexpr std::size_t SeekChunkSize = 256 * 1024;
 
+    bool atEndSettling(IoError& error, bool& end);
     // Makes pos_ stand on a byte that counts (NULs skipped); false in `more` at the end.
     bool settle(bool& more, IoError& error);
     // Reads the next block; ended_ once the file has none.
@@ -41,6 +52,7 @@ private:
 
     HostFile file_;
     std::string buffer_;
+    std::string joined_; // a line readLineView could not show in place
     std::size_t pos_ = 0;
     std::size_t limit_ = 0; // end of the bytes that count: a Ctrl-Z or the block's end
     // The next NUL at or after pos_ (limit_ for none), while nulKnown_ holds.

@@ -19,6 +19,8 @@ public:
 
     bool atEnd();
     std::string readLine();
+    // The same as a view, valid until the next read.
+    std::string_view readLineView();
     // A name line and up to four text lines; the number of text lines read (4: complete).
     int readRecord(std::string& name, ActionLines& lines);
 
@@ -29,6 +31,7 @@ public:
 private:
     Console& console_;
     LineReader reader_;
+    IoError error_; // filled only on the way to the end; one for every call
 };
 
 // A list file created (or emptied) for writing by its DOS name; lines end in CR LF. What is

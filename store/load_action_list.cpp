@@ -41,6 +41,7 @@ Faults checkList(Console& console, const DosView& dos, ActionList& list) {
     // How many slots hold each name so far: the duplicate test without comparing every
     // pair.
     std::unordered_map<std::string, int> earlier;
+    earlier.reserve(ActionTable::Capacity);
     ActionLines lines;
     bool overCapacity = false;
     while (!reader.atEnd()) {
@@ -59,7 +60,7 @@ Faults checkList(Console& console, const DosView& dos, ActionList& list) {
             faults.fatal = true;
             overCapacity = true;
         }
-        if (nameLine.find_first_of(ForbiddenNameChars) != std::string::npos) {
+        if (HasForbiddenNameChar(nameLine)) {
             report(console, nameLine, " is a bad ACTION name!");
             faults.fatal = true;
         }
@@ -76,14 +77,15 @@ Faults checkList(Console& console, const DosView& dos, ActionList& list) {
             if (nameLine.empty()) {
                 break; // the next line is read as a name line
             }
-            const std::string line = reader.readLine();
+            const std::string_view line = reader.readLineView();
             if (line.size() > MaxLineLength) {
                 report(console, nameLine, " has too long of action", k, "!");
                 faults.correctable = true;
             }
             // Only the last line of a file can end in a line feed; written back with its
-            // CR LF it would swallow whatever follows it. Repaired silently.
-            if (StorableLine(line).size() != line.size()) {
+            // CR LF it would swallow whatever follows it. Repaired silently. (A CR read
+            // from the file is always right behind a line feed, so that is all to check.)
+            if (!line.empty() && line.back() == '\n') {
                 faults.correctable = true;
             }
         }
