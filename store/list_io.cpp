@@ -41,6 +41,14 @@ std::string_view ListReader::readLineView() {
     return line;
 }
 
+std::uint64_t ListReader::size() {
+    const auto size = reader_.file().size(error_);
+    if (!size) {
+        FatalError(console_, error_);
+    }
+    return *size;
+}
+
 void ListReader::seek(std::uint64_t position) {
     IoError error;
     if (!reader_.seek(position, error)) {
@@ -74,6 +82,13 @@ void ListWriter::writeRecord(std::string_view name, const ActionLines& lines) {
     writeLine(name);
     for (const auto& line : lines.lines) {
         writeLine(line);
+    }
+}
+
+void ListWriter::writeWritten(std::string_view lines) {
+    pending_ += lines;
+    if (pending_.size() >= FlushSize) {
+        writeOut();
     }
 }
 

@@ -24,6 +24,9 @@ public:
     // A name line and up to four text lines; the number of text lines read (4: complete).
     int readRecord(std::string& name, ActionLines& lines);
 
+    // The file's size as it is now.
+    std::uint64_t size();
+
     // Where the next record starts, and going back there.
     std::uint64_t position() const { return reader_.position(); }
     void seek(std::uint64_t position);
@@ -42,6 +45,8 @@ public:
 
     void writeLine(std::string_view line);
     void writeRecord(std::string_view name, const ActionLines& lines);
+    // Lines already in their written form, each with its CR LF.
+    void writeWritten(std::string_view lines);
     void finish();
 
 private:
