@@ -38,9 +38,9 @@ public:
     const HostFile& file() const { return file_; }
 
 private:
-    static constexpr std::size_t ChunkSize = 256 * 1024;
+    static constexpr std::size_t ChunkSize = 64 * 1024;
     // After a seek one record is usually wanted: read little, and more as reading goes on.
-    static constexpr std::size_t SeekChunkSize = 256 * 1024;
+    static constexpr std::size_t SeekChunkSize = 4 * 1024;
 
     bool atEndSettling(IoError& error, bool& end);
     // Makes pos_ stand on a byte that counts (NULs skipped); false in `more` at the end.
