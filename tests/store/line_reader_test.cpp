@@ -2,8 +2,10 @@
 #include "support/temp_tree.h"
 #include "support/test_console.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tovik {
@@ -50,30 +52,38 @@ std::vector<LineCase> LineCases() {
     };
 }
 
+// Every line of the file through readLine, or through readLineView; at most `most` lines.
+std::vector<std::string> ReadAll(const std::filesystem::path& path, bool views, std::size_t most) {
+    IoError error;
+    auto file = HostFile::open(path.string(), HostFile::Mode::Read, error);
+    EXPECT_TRUE(file) << error.message();
+    std::vector<std::string> lines;
+    if (!file) {
+        return lines;
+    }
+    LineReader reader(std::move(*file));
+    for (;;) {
+        bool end = false;
+        EXPECT_TRUE(reader.atEnd(error, end)) << error.message();
+        if (end || lines.size() > most) {
+            return lines; // too many lines fail the comparison
+        }
+        std::string line;
+        std::string_view view;
+        EXPECT_TRUE(views ? reader.readLineView(view, error) : reader.readLine(line, error))
+            << error.message();
+        lines.push_back(views ? std::string(view) : line);
+    }
+}
+
 class LineReaderTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(LineReaderTest, GivesTheLines) {
     const LineCase& c = GetParam();
     TempTree tree;
     const auto path = tree.file("ACTIONS.LST", c.bytes);
-    IoError error;
-    auto file = HostFile::open(path.string(), HostFile::Mode::Read, error);
-    ASSERT_TRUE(file) << error.message();
-    LineReader reader(std::move(*file));
-
-    std::vector<std::string> lines;
-    for (;;) {
-        bool end = false;
-        ASSERT_TRUE(reader.atEnd(error, end)) << error.message();
-        if (end) {
-            break;
-        }
-        ASSERT_LE(lines.size(), c.lines.size()) << "too many lines";
-        std::string line;
-        ASSERT_TRUE(reader.readLine(line, error)) << error.message();
-        lines.push_back(line);
-    }
-    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(ReadAll(path, false, c.lines.size()), c.lines);
+    EXPECT_EQ(ReadAll(path, true, c.lines.size()), c.lines) << "as views";
 }
 
 INSTANTIATE_TEST_SUITE_P(LineReader, LineReaderTest, ::testing::ValuesIn(LineCases()),
@@ -126,26 +136,10 @@ TEST_P(LineReaderBoundaryTest, GivesTheLines) {
     const std::string run(Chunk - c.before.size(), 'y');
     TempTree tree;
     const auto path = tree.file("ACTIONS.LST", run + c.before + c.after);
-    IoError error;
-    auto file = HostFile::open(path.string(), HostFile::Mode::Read, error);
-    ASSERT_TRUE(file) << error.message();
-    LineReader reader(std::move(*file));
-
     std::vector<std::string> expected = c.lines;
     expected.front() = run + expected.front();
-    std::vector<std::string> lines;
-    for (;;) {
-        bool end = false;
-        ASSERT_TRUE(reader.atEnd(error, end)) << error.message();
-        if (end) {
-            break;
-        }
-        ASSERT_LE(lines.size(), expected.size()) << "too many lines";
-        std::string line;
-        ASSERT_TRUE(reader.readLine(line, error)) << error.message();
-        lines.push_back(line);
-    }
-    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(ReadAll(path, false, expected.size()), expected);
+    EXPECT_EQ(ReadAll(path, true, expected.size()), expected) << "as views";
 }
 
 INSTANTIATE_TEST_SUITE_P(LineReader, LineReaderBoundaryTest, ::testing::ValuesIn(BoundaryCases()),
