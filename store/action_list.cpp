@@ -50,6 +50,7 @@ std::string StorableLine(std::string_view line) {
 
 bool HasForbiddenNameChar(std::string_view line) {
     // One pass over the line; find_first_of searches the four characters for every byte.
+    static_assert(ForbiddenNameChars == " ^%|");
     return std::any_of(line.begin(), line.end(),
                        [](char c) { return c == ' ' || c == '^' || c == '%' || c == '|'; });
 }
