@@ -10,17 +10,14 @@
 
 namespace {
 
-// The console table as usual, and every run's real time kept for the summary.
+// The console table as usual, and every run's real time kept for the summary: the median
+// of the repetitions stands for a benchmark (one disturbed repetition moves it little), and
+// the fastest and slowest show the spread.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        // With repetitions the fastest stands for the benchmark; without, its one run.
         for (const Run& run : runs) {
-            const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
-            if (run.run_type != Run::RT_Iteration && !fastest) {
-                continue;
-            }
             const std::string name = run.run_name.function_name + "/" + run.run_name.args;
             if (run.error_occurred) {
                 errors_[name] = run.error_message;
@@ -28,16 +25,39 @@ public:
             }
             const double ns =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
-            if (fastest || fastest_.count(name) == 0) {
+            if (run.run_type == Run::RT_Iteration) {
+                if (aggregated_.count(name) == 0) { // without repetitions: its one run
+                    times_[name] = ns;
+                    low_[name] = high_[name] = ns;
+                    for (const auto& [counter, value] : run.counters) {
+                        counters_[name + ":" + counter] = value.value;
+                    }
+                }
+                continue;
+            }
+            if (run.aggregate_name == "median") {
+                aggregated_.insert(name);
                 times_[name] = ns;
                 for (const auto& [counter, value] : run.counters) {
                     counters_[name + ":" + counter] = value.value;
                 }
-            }
-            if (fastest) {
-                fastest_.insert(name);
+            } else if (run.aggregate_name == "min") {
+                low_[name] = ns;
+            } else if (run.aggregate_name == "max") {
+                high_[name] = ns;
             }
         }
+    }
+
+    // (slowest - fastest) / median of a benchmark's repetitions; 0 when unknown.
+    double spread(const std::string& name) const {
+        const auto t = times_.find(name);
+        const auto lo = low_.find(name);
+        const auto hi = high_.find(name);
+        if (t == times_.end() || lo == low_.end() || hi == high_.end() || t->second <= 0) {
+            return 0;
+        }
+        return (hi->second - lo->second) / t->second;
     }
 
     const double* time(const std::string& name) const {
@@ -52,8 +72,10 @@ public:
 
 private:
     std::map<std::string, double> times_;
+    std::map<std::string, double> low_;
+    std::map<std::string, double> high_;
     std::map<std::string, double> counters_;
-    std::set<std::string> fastest_;
+    std::set<std::string> aggregated_;
     std::map<std::string, std::string> errors_;
 };
 
@@ -75,19 +97,45 @@ constexpr Growth Growths[] = {
     {"FindLastAction", "100", "2000", 20, "n"},
     {"SortNamesOnly", "100", "2000", 33, "n log n", false}, // judged by its comparisons
     {"AlphabetizeRebuild", "100", "2000", 20, "n"},
+    {"AlphabetizeSave", "100", "2000", 20, "n"},
     {"AlphabetizeStraightforward", "100", "2000", 400, "n^2"},
     {"EditLast", "100", "2000", 20, "n"},
     {"DeleteLast", "100", "2000", 20, "n"},
     {"NameList", "100", "2000", 20, "n"},
     {"RenderLine", "64", "256", 4, "n"},
+    {"ReadSplitFloor", "100", "2000", 20, "n"},
+    {"SafeWriteFloor", "100", "2000", 20, "n"},
+    {"SortWriteFloor", "100", "2000", 33, "n log n"},
+};
+
+// A cost against its floor (or another reference), both at the same size in the same run.
+struct Ratio {
+    const char* what;
+    const char* cost;
+    const char* floor;
+    double bound;
+    bool atMost; // false: at least
+};
+
+constexpr Ratio Ratios[] = {
+    {"loading / read + memchr split", "LoadClean/2000", "ReadSplitFloor/2000", 2, true},
+    {"loading / the line reader alone", "LoadClean/2000", "ReadLines/2000", 3, true},
+    {"Alphabetize saved / in-memory sort + safe write", "AlphabetizeSave/2000",
+     "SortWriteFloor/2000", 2, true},
+    {"Edit / safe write of the list", "EditLast/2000", "SafeWriteFloor/2000", 2, true},
+    {"Delete / safe write of the list", "DeleteLast/2000", "SafeWriteFloor/2000", 2, true},
+    {"straightforward rebuild / WriteSortedList", "AlphabetizeStraightforward/2000",
+     "AlphabetizeRebuild/2000", 100, false},
 };
 
 const char* verdict(bool met) {
     return met ? "met" : "NOT MET";
 }
 
-// Timings on a shared machine wander by a few per cent, and the random lists are not
-// exactly proportional in bytes, so a growth within 10% of the shape's counts as the shape.
+// Timings on a shared machine wander by a few per cent even as medians of repetitions, and
+// the random lists are not exactly proportional in bytes, so a growth within 10% of the
+// shape's counts as the shape. The shapes are far apart (x20, x33, x400), so this still
+// tells a linear cost from anything worse.
 constexpr double Noise = 1.10;
 
 const char* growthVerdict(double growth, double limit) {
@@ -110,9 +158,11 @@ int printSummary(const SummaryReporter& reporter) {
         if (g.judged) {
             failures += growth <= g.limit * Noise ? 0 : 1;
         }
-        std::printf("  %-28s %5s -> %-5s x%7.1f   (%s: x%.0f)  %s\n", g.family, g.from, g.to,
-                    growth, g.shape, g.limit,
-                    g.judged ? growthVerdict(growth, g.limit) : "(time; see comparisons)");
+        std::printf("  %-28s %5s -> %-5s x%7.1f   (%s: x%.0f)  %s   spread %2.0f%% / %2.0f%%\n",
+                    g.family, g.from, g.to, growth, g.shape, g.limit,
+                    g.judged ? growthVerdict(growth, g.limit) : "(time; see comparisons)",
+                    100 * reporter.spread(std::string(g.family) + "/" + g.from),
+                    100 * reporter.spread(std::string(g.family) + "/" + g.to));
     }
 
     // The sort's work is its comparisons; at most n log2 n of them is n log n.
@@ -134,24 +184,22 @@ int printSummary(const SummaryReporter& reporter) {
         std::printf("  SortNames at most n log2 n comparisons: %s\n", verdict(sortMet));
     }
 
-    std::printf("\nTargets:\n");
-    const double* load = reporter.time("LoadClean/2000");
-    const double* read = reporter.time("ReadLines/2000");
-    if (load != nullptr && read != nullptr) {
-        const double ratio = *load / *read;
-        failures += ratio <= 3 ? 0 : 1;
-        std::printf("  loading 2000 / reading its lines:            x%.2f   (at most x3)  %s\n",
-                    ratio, verdict(ratio <= 3));
+    std::printf("\nTargets (medians of the repetitions, both figures from this run):\n");
+    for (const Ratio& r : Ratios) {
+        const double* cost = reporter.time(r.cost);
+        const double* floor = reporter.time(r.floor);
+        if (cost == nullptr || floor == nullptr) {
+            continue;
+        }
+        const double ratio = *cost / *floor;
+        const bool met = r.atMost ? ratio <= r.bound : ratio >= r.bound;
+        failures += met ? 0 : 1;
+        std::printf("  %-48s %8.3f / %8.3f ms = x%-7.2f (at %s x%.0f)  %s\n", r.what, *cost / 1e6,
+                    *floor / 1e6, ratio, r.atMost ? "most" : "least", r.bound, verdict(met));
     }
-    const double* sorted = reporter.time("AlphabetizeRebuild/2000");
-    const double* plain = reporter.time("AlphabetizeStraightforward/2000");
-    if (sorted != nullptr && plain != nullptr) {
-        const double ratio = *plain / *sorted;
-        failures += ratio >= 100 ? 0 : 1;
-        std::printf("  straightforward / WriteSortedList at 2000:   x%.0f   (at least x100)  %s\n",
-                    ratio, verdict(ratio >= 100));
+    if (reporter.time("AlphabetizeStraightforward/2000") != nullptr) {
         // The straightforward benchmark fails itself when the two files differ.
-        std::printf("  both wrote the same bytes:                   %s\n",
+        std::printf("  straightforward and one-pass rebuild wrote the same bytes: %s\n",
                     reporter.errors().count("AlphabetizeStraightforward/2000") == 0 ? "yes" : "NO");
     }
     const double* one = reporter.time("EditorFormKeys/1");

@@ -6,13 +6,17 @@
 
 namespace tovik::bench {
 
-// The repetition least disturbed by whatever else the machine runs; the summary uses it.
+// The repetitions least and most disturbed by whatever else the machine runs: the summary
+// shows their spread around the median.
 inline double Fastest(const std::vector<double>& times) {
     return times.empty() ? 0 : *std::min_element(times.begin(), times.end());
 }
+inline double Slowest(const std::vector<double>& times) {
+    return times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+}
 
 inline benchmark::internal::Benchmark* Shared(benchmark::internal::Benchmark* b) {
-    return b->ComputeStatistics("min", Fastest);
+    return b->ComputeStatistics("min", Fastest)->ComputeStatistics("max", Slowest);
 }
 
 // Lists of 100, 500 and 2000 actions, with the fitted growth.

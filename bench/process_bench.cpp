@@ -25,6 +25,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace tovik::bench {
@@ -242,18 +243,32 @@ struct StartUp {
     double median = 0;
 };
 
-StartUp measureStartUp(const Installation& install, int runs) {
-    std::vector<double> times;
-    for (int i = 0; i < runs + 1; ++i) {
-        Pty pty(install);
-        const auto shown = reachMenu(pty);
-        if (i > 0) { // the first start warms the page cache
-            times.push_back(millisSince(pty.started(), shown));
-        }
-        pty.settle(milliseconds(50));
-        quit(pty);
-    }
+// One start: fork to the menu's first frame, in ms.
+double startOnce(const Installation& install) {
+    Pty pty(install);
+    const auto shown = reachMenu(pty);
+    pty.settle(milliseconds(50));
+    quit(pty);
+    return millisSince(pty.started(), shown);
+}
+
+StartUp summary(const std::vector<double>& times) {
     return {*std::min_element(times.begin(), times.end()), median(times)};
+}
+
+// Start-ups of the two installations taken in turn, so that a busy spell of the machine
+// falls on both alike; the first start of each warms the page cache and is not counted.
+std::pair<StartUp, StartUp> measureStartUps(const Installation& first, const Installation& second,
+                                            int runs) {
+    std::vector<double> a;
+    std::vector<double> b;
+    startOnce(first);
+    startOnce(second);
+    for (int i = 0; i < runs; ++i) {
+        a.push_back(startOnce(first));
+        b.push_back(startOnce(second));
+    }
+    return {summary(a), summary(b)};
 }
 
 // Bytes the program sends for each key typed into the Sender line of the CREATE form.
@@ -362,13 +377,17 @@ int run(const Options& options) {
     std::printf("Program: %s on a %s pseudo-terminal of 80x25\n\n", options.program.c_str(),
                 Term());
 
-    const StartUp fullStart = measureStartUp(full, options.runs);
-    const StartUp emptyStart = measureStartUp(empty, options.runs);
+    const auto [fullStart, emptyStart] = measureStartUps(full, empty, options.runs);
     std::printf("Start-up to the first frame of the main menu (%d runs, best / median):\n",
                 options.runs);
     std::printf("  empty list       %7.2f / %7.2f ms\n", emptyStart.best, emptyStart.median);
     std::printf("  2000 actions     %7.2f / %7.2f ms\n", fullStart.best, fullStart.median);
-    std::printf("  2000 / empty     x%.2f (median)\n\n", fullStart.median / emptyStart.median);
+    // Loading 2000 actions may cost at most half of what an empty start costs.
+    const double startRatio = fullStart.median / emptyStart.median;
+    const bool startMet = startRatio <= 1.5;
+    failures += startMet ? 0 : 1;
+    std::printf("  2000 / empty     x%.2f (medians; at most x1.5)  %s\n\n", startRatio,
+                verdict(startMet));
 
     // A full list takes no new action; what typing sends does not depend on the list.
     std::printf("Bytes sent to the terminal per typed key, Sender line of the CREATE form:\n");

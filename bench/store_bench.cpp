@@ -7,6 +7,7 @@
 #include "store/line_reader.h"
 #include "store/list_io.h"
 #include "store/load_action_list.h"
+#include "store/safe_rewrite.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -31,10 +32,10 @@ void ReadLines(benchmark::State& state) {
             return;
         }
         LineReader reader(std::move(*file));
-        std::string line;
+        std::string_view line;
         lines = 0;
         bool end = false;
-        while (reader.atEnd(error, end) && !end && reader.readLine(line, error)) {
+        while (reader.atEnd(error, end) && !end && reader.readLineView(line, error)) {
             ++lines;
         }
         benchmark::DoNotOptimize(lines);
@@ -185,6 +186,28 @@ void AlphabetizeRebuild(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(AlphabetizeRebuild)->Apply(Sizes);
+
+// What Yes to "Save as sorted?" costs: the sorted list written and put in place.
+void AlphabetizeSave(benchmark::State& state) {
+    Session s;
+    const GeneratedList& generated = ListOf(Count(state));
+    s.writeList(generated.bytes);
+    s.load();
+    ActionList& list = s.program->List;
+    SortNames(list.Table);
+    for (auto _ : state) {
+        if (!WriteSortedList(s.console, s.program->dos, list)) {
+            state.SkipWithError("WriteSortedList failed");
+            return;
+        }
+        CommitRewrite(s.console, s.program->dos, list.Files);
+    }
+    if (s.scratch.read("ACTIONS.LST") != SortedInMemory(generated)) {
+        state.SkipWithError("the saved list is not the records in name order");
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(AlphabetizeSave)->Apply(Sizes);
 
 void AlphabetizeStraightforward(benchmark::State& state) {
     Session s;

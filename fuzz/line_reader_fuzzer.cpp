@@ -1,5 +1,6 @@
-// The DOS line reader on any file: the lines must be what the DOS rules give, wherever the
-// read chunks happen to split the file, and seeking back to a line start reads it again.
+// The DOS line reader on any file: the lines (copied or as views) must be what the DOS rules
+// give, wherever the read chunks happen to split the file, and seeking back to a line start
+// reads it again.
 #include "fuzz_support.h"
 #include "platform/host_file.h"
 #include "store/line_reader.h"
@@ -86,6 +87,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lines.push_back(std::move(line));
     }
     Require(lines == expected, "lines as the DOS rules give them");
+
+    // The same lines as views, in place or joined.
+    {
+        tovik::LineReader views = Open(path);
+        std::size_t k = 0;
+        for (bool end = false; views.atEnd(error, end) && !end; ++k) {
+            std::string_view line;
+            Require(views.readLineView(line, error), "readLineView reads");
+            Require(k < expected.size() && line == expected[k], "a view shows the same line");
+        }
+        Require(k == expected.size(), "as many views as lines");
+    }
     std::string last;
     Require(reader.readLine(last, error) && last.empty(), "an empty line at the end");
 

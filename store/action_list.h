@@ -64,6 +64,8 @@ inline constexpr std::string_view ForbiddenNameChars = " ^%|";
 
 // A name line with blanks removed from both ends and a-z made upper case.
 std::string CanonicalName(std::string_view line);
+// Whether the line holds a blank, ^, % or |.
+bool HasForbiddenNameChar(std::string_view line);
 // A name of 1 to 15 characters without blank, ^, % or |.
 bool IsValidName(std::string_view name);
 // A line as it can be written so that it reads back as itself and nothing more: a CR is
@@ -71,5 +73,9 @@ bool IsValidName(std::string_view name);
 // behind it text, so that the next record ran into it. Such CRs (left by editing around
 // a line feed) and trailing line feeds are dropped; every other line is returned whole.
 std::string StorableLine(std::string_view line);
+// Whether StorableLine would return the line whole; nothing is copied.
+bool IsStorableLine(std::string_view line);
+// StorableLine(line) appended to `out`.
+void AppendStorableLine(std::string& out, std::string_view line);
 
 } // namespace tovik

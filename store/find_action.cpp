@@ -10,12 +10,20 @@ void FindActionInFile(Console& console, const DosView& dos, ActionList& list,
                       std::string_view name) {
     {
         ListReader reader(console, dos, list.Files.Lst);
-        std::string nameLine;
         while (!reader.atEnd()) {
-            if (reader.readRecord(nameLine, list.Entry) < 4) {
+            // Only the wanted record's lines are kept; the others are only counted.
+            const bool wanted = DosUpper(reader.readLineView()) == name;
+            int read = 0;
+            for (; read < 4 && !reader.atEnd(); ++read) {
+                const std::string_view line = reader.readLineView();
+                if (wanted) {
+                    list.Entry.Line(read + 1) = line;
+                }
+            }
+            if (read < 4) {
                 break;
             }
-            if (DosUpper(nameLine) == name) {
+            if (wanted) {
                 return;
             }
         }

@@ -1,6 +1,7 @@
 #include "store/line_reader.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tovik {
 namespace {
@@ -11,35 +12,58 @@ constexpr char CtrlZ = '\x1A';
 
 } // namespace
 
-bool LineReader::peek(std::optional<char>& c, IoError& error) {
+bool LineReader::refill(IoError& error) {
+    auto chunk = file_.read(chunk_, error);
+    if (!chunk) {
+        return false;
+    }
+    chunk_ = std::min(chunk_ * 2, ChunkSize);
+    bufferStart_ += buffer_.size();
+    buffer_ = std::move(*chunk);
+    pos_ = 0;
+    nulKnown_ = false;
+    const void* z = std::memchr(buffer_.data(), CtrlZ, buffer_.size());
+    stopAtLimit_ = z != nullptr;
+    limit_ = stopAtLimit_ ? static_cast<std::size_t>(static_cast<const char*>(z) - buffer_.data())
+                          : buffer_.size();
+    if (buffer_.empty()) {
+        ended_ = true;
+    }
+    return true;
+}
+
+std::size_t LineReader::nextNul() {
+    if (!nulKnown_ || nul_ < pos_) {
+        const void* found = std::memchr(buffer_.data() + pos_, '\0', limit_ - pos_);
+        nul_ = found == nullptr
+                   ? limit_
+                   : static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
+        nulKnown_ = true;
+    }
+    return nul_;
+}
+
+bool LineReader::settle(bool& more, IoError& error) {
     for (;;) {
         if (ended_) {
-            c.reset();
+            more = false;
             return true;
         }
-        if (pos_ == buffer_.size()) {
-            auto chunk = file_.read(chunk_, error);
-            if (!chunk) {
-                return false;
-            }
-            chunk_ = std::min(chunk_ * 2, ChunkSize);
-            bufferStart_ += buffer_.size();
-            buffer_ = std::move(*chunk);
-            pos_ = 0;
-            if (buffer_.empty()) {
-                ended_ = true;
+        if (pos_ == limit_) {
+            if (stopAtLimit_) {
+                ended_ = true; // whatever follows a Ctrl-Z is never read
                 continue;
             }
+            if (!refill(error)) {
+                return false;
+            }
+            continue;
         }
-        const char next = buffer_[pos_];
-        if (next == '\0') {
-            take();
-        } else if (next == CtrlZ) {
-            ended_ = true; // whatever follows is never read
-        } else {
-            c = next;
+        if (buffer_[pos_] != '\0') {
+            more = true;
             return true;
         }
+        ++pos_;
     }
 }
 
@@ -49,45 +73,88 @@ bool LineReader::seek(std::uint64_t position, IoError& error) {
     }
     buffer_.clear();
     pos_ = 0;
+    limit_ = 0;
+    nulKnown_ = false;
+    stopAtLimit_ = false;
     bufferStart_ = position;
     ended_ = false;
     chunk_ = SeekChunkSize;
     return true;
 }
 
-bool LineReader::atEnd(IoError& error, bool& end) {
-    std::optional<char> c;
-    if (!peek(c, error)) {
+bool LineReader::atEndSettling(IoError& error, bool& end) {
+    bool more = false;
+    if (!settle(more, error)) {
         return false;
     }
-    end = !c.has_value();
+    end = !more;
     return true;
 }
 
 bool LineReader::readLine(std::string& line, IoError& error) {
     line.clear();
-    bool afterBareLineFeed = false;
     for (;;) {
-        std::optional<char> c;
-        if (!peek(c, error)) {
+        bool more = false;
+        if (!settle(more, error)) {
             return false;
         }
-        if (!c) {
+        if (!more) {
             return true;
         }
-        take();
-        if (*c == CR && !afterBareLineFeed) {
-            if (!peek(c, error)) {
-                return false;
-            }
-            if (c == LF) {
-                take();
-            }
-            return true;
+        // A run of bytes up to the next NUL, Ctrl-Z or the block's end; a CR inside it
+        // ends the line unless it follows a bare line feed.
+        const std::size_t runEnd = nextNul();
+        const char* const base = buffer_.data();
+        const char* const cr =
+            static_cast<const char*>(std::memchr(base + pos_, CR, runEnd - pos_));
+        if (cr == nullptr) {
+            line.append(base + pos_, runEnd - pos_);
+            pos_ = runEnd;
+            continue;
         }
-        afterBareLineFeed = *c == LF;
-        line += *c;
+        const auto at = static_cast<std::size_t>(cr - base);
+        line.append(base + pos_, at - pos_);
+        pos_ = at + 1;
+        if (!line.empty() && line.back() == LF) {
+            line += CR;
+            continue;
+        }
+        if (!settle(more, error)) {
+            return false;
+        }
+        if (more && buffer_[pos_] == LF) {
+            ++pos_;
+        }
+        return true;
     }
+}
+
+bool LineReader::readLineView(std::string_view& line, IoError& error) {
+    bool more = pos_ < limit_ && buffer_[pos_] != '\0';
+    if (!more && !settle(more, error)) {
+        return false;
+    }
+    if (more) {
+        // In place when the CR ends the line (no bare line feed before it) and the byte
+        // behind it, LF or not, is in this block and no NUL.
+        const std::size_t runEnd = nextNul();
+        const char* const base = buffer_.data();
+        const char* const cr =
+            static_cast<const char*>(std::memchr(base + pos_, CR, runEnd - pos_));
+        if (cr != nullptr) {
+            const auto at = static_cast<std::size_t>(cr - base);
+            if ((at == pos_ || base[at - 1] != LF) && at + 1 < limit_ && base[at + 1] != '\0') {
+                line = std::string_view(base + pos_, at - pos_);
+                pos_ = at + (base[at + 1] == LF ? 2 : 1);
+                return true;
+            }
+        }
+    }
+    if (!readLine(joined_, error)) {
+        return false;
+    }
+    line = joined_;
+    return true;
 }
 
 } // namespace tovik

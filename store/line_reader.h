@@ -3,22 +3,33 @@
 #include "platform/host_file.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tovik {
 
 // Reads a text file line by line as DOS programs do: CR ends a line and takes a following
 // LF with it; a bare LF is text, and so is a CR right behind it; NUL bytes are skipped;
 // Ctrl-Z or the physical end ends the file. Lines are code page 437 bytes, unconverted.
+// The file is read in large blocks and each line is taken as runs of plain bytes found
+// with memchr, so reading costs little more than the read calls themselves.
 class LineReader {
 public:
     explicit LineReader(HostFile file) : file_(std::move(file)) {}
 
     // Whether the file has no further line. Fails only on a read error.
-    bool atEnd(IoError& error, bool& end);
+    bool atEnd(IoError& error, bool& end) {
+        if (pos_ < limit_ && buffer_[pos_] != '\0') { // nearly always: no call
+            end = false;
+            return true;
+        }
+        return atEndSettling(error, end);
+    }
     // The next line; an empty line at the end of the file.
     bool readLine(std::string& line, IoError& error);
+    // The same as a view of the reader's own memory, valid until the next call: no copy
+    // when the line lies whole in one block without NULs, as nearly every line does.
+    bool readLineView(std::string_view& line, IoError& error);
 
     // Where the next line starts, for a later seek(); NULs in front of it may count.
     std::uint64_t position() const { return bufferStart_ + pos_; }
@@ -31,13 +42,23 @@ private:
     // After a seek one record is usually wanted: read little, and more as reading goes on.
     static constexpr std::size_t SeekChunkSize = 4 * 1024;
 
-    // The next byte that counts (NULs skipped), without taking it; none at the end.
-    bool peek(std::optional<char>& c, IoError& error);
-    void take() { ++pos_; }
+    bool atEndSettling(IoError& error, bool& end);
+    // Makes pos_ stand on a byte that counts (NULs skipped); false in `more` at the end.
+    bool settle(bool& more, IoError& error);
+    // Reads the next block; ended_ once the file has none.
+    bool refill(IoError& error);
+    // Where the next NUL at or after pos_ lies within the bytes before limit_.
+    std::size_t nextNul();
 
     HostFile file_;
     std::string buffer_;
+    std::string joined_; // a line readLineView could not show in place
     std::size_t pos_ = 0;
+    std::size_t limit_ = 0; // end of the bytes that count: a Ctrl-Z or the block's end
+    // The next NUL at or after pos_ (limit_ for none), while nulKnown_ holds.
+    std::size_t nul_ = 0;
+    bool nulKnown_ = false;
+    bool stopAtLimit_ = false;      // limit_ is a Ctrl-Z: nothing behind it is read
     std::uint64_t bufferStart_ = 0; // file offset of buffer_[0]
     bool ended_ = false;
     std::size_t chunk_ = ChunkSize; // what the next read asks for

@@ -22,21 +22,31 @@ ListReader::ListReader(Console& console, const DosView& dos, std::string_view do
     : console_(console), reader_(openOrEnd(console, dos, dosName, HostFile::Mode::Read)) {}
 
 bool ListReader::atEnd() {
-    IoError error;
     bool end = true;
-    if (!reader_.atEnd(error, end)) {
-        FatalError(console_, error);
+    if (!reader_.atEnd(error_, end)) {
+        FatalError(console_, error_);
     }
     return end;
 }
 
 std::string ListReader::readLine() {
-    IoError error;
-    std::string line;
-    if (!reader_.readLine(line, error)) {
-        FatalError(console_, error);
+    return std::string(readLineView());
+}
+
+std::string_view ListReader::readLineView() {
+    std::string_view line;
+    if (!reader_.readLineView(line, error_)) {
+        FatalError(console_, error_);
     }
     return line;
+}
+
+std::uint64_t ListReader::size() {
+    const auto size = reader_.file().size(error_);
+    if (!size) {
+        FatalError(console_, error_);
+    }
+    return *size;
 }
 
 void ListReader::seek(std::uint64_t position) {
@@ -47,12 +57,12 @@ void ListReader::seek(std::uint64_t position) {
 }
 
 int ListReader::readRecord(std::string& name, ActionLines& lines) {
-    name = readLine();
+    name = readLineView();
     for (int k = 1; k <= 4; ++k) {
         if (atEnd()) {
             return k - 1;
         }
-        lines.Line(k) = readLine();
+        lines.Line(k) = readLineView();
     }
     return 4;
 }
@@ -80,7 +90,7 @@ ListWriter::ListWriter(Console& console, const DosView& dos, std::string_view do
     : console_(console), file_(createFresh(console, dos, dosName)) {}
 
 void ListWriter::writeLine(std::string_view line) {
-    pending_ += StorableLine(line);
+    AppendStorableLine(pending_, line);
     pending_ += "\r\n";
     if (pending_.size() >= FlushSize) {
         writeOut();
@@ -91,6 +101,13 @@ void ListWriter::writeRecord(std::string_view name, const ActionLines& lines) {
     writeLine(name);
     for (const auto& line : lines.lines) {
         writeLine(line);
+    }
+}
+
+void ListWriter::writeWritten(std::string_view lines) {
+    pending_ += lines;
+    if (pending_.size() >= FlushSize) {
+        writeOut();
     }
 }
 

@@ -19,8 +19,13 @@ public:
 
     bool atEnd();
     std::string readLine();
+    // The same as a view, valid until the next read.
+    std::string_view readLineView();
     // A name line and up to four text lines; the number of text lines read (4: complete).
     int readRecord(std::string& name, ActionLines& lines);
+
+    // The file's size as it is now.
+    std::uint64_t size();
 
     // Where the next record starts, and going back there.
     std::uint64_t position() const { return reader_.position(); }
@@ -29,6 +34,7 @@ public:
 private:
     Console& console_;
     LineReader reader_;
+    IoError error_; // filled only on the way to the end; one for every call
 };
 
 // A list file created (or emptied) for writing by its DOS name; lines end in CR LF. What is
@@ -39,6 +45,8 @@ public:
 
     void writeLine(std::string_view line);
     void writeRecord(std::string_view name, const ActionLines& lines);
+    // Lines already in their written form, each with its CR LF.
+    void writeWritten(std::string_view lines);
     void finish();
 
 private:

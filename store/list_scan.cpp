@@ -24,6 +24,7 @@ public:
 
     ListScan run() {
         table_.Count = 0;
+        earlier_.reserve(ActionTable::Capacity);
         while (!atEnd() && !scan_.error) {
             if (!record()) {
                 break;
@@ -44,6 +45,16 @@ private:
     bool readLine(std::string& line) {
         IoError error;
         if (!reader_.readLine(line, error)) {
+            scan_.error = error;
+            return false;
+        }
+        ++lineNumber_;
+        return true;
+    }
+    // A text line is only looked at: a view of the reader's block, valid until the next read.
+    bool readLineView(std::string_view& line) {
+        IoError error;
+        if (!reader_.readLineView(line, error)) {
             scan_.error = error;
             return false;
         }
@@ -78,7 +89,7 @@ private:
                  .nameLine = nameLine});
             overCapacity_ = true;
         }
-        if (nameLine.find_first_of(ForbiddenNameChars) != std::string::npos) {
+        if (HasForbiddenNameChar(nameLine)) {
             add({.kind = FindingKind::BadNameCharacter,
                  .lineNumber = nameLineNumber,
                  .nameLine = nameLine});
@@ -88,7 +99,7 @@ private:
                  .lineNumber = nameLineNumber,
                  .nameLine = nameLine});
         }
-        std::string line;
+        std::string_view line;
         for (int k = 1; k <= 4; ++k) {
             if (atEnd()) {
                 if (!scan_.error) {
@@ -102,7 +113,7 @@ private:
             if (nameLine.empty()) {
                 break; // the next line is read as a name line
             }
-            if (!readLine(line)) {
+            if (!readLineView(line)) {
                 return false;
             }
             if (line.size() > MaxLineLength) {
@@ -113,8 +124,9 @@ private:
                      .length = line.size()});
             }
             // Only the last line of a file can end in a line feed; written back with its
-            // CR LF it would swallow whatever follows it. Repaired silently.
-            if (StorableLine(line).size() != line.size()) {
+            // CR LF it would swallow whatever follows it. Repaired silently. (A CR read
+            // from the file is always right behind a line feed, so that is all to check.)
+            if (!line.empty() && line.back() == '\n') {
                 add({.kind = FindingKind::LineNotStorable,
                      .lineNumber = lineNumber_,
                      .nameLine = nameLine,

@@ -43,7 +43,7 @@ struct ScannedLine {
     int nameLineNumber;
     std::string_view nameLine;
     int k; // 1 to 4
-    const std::string& text;
+    std::string_view text;
 };
 using ScannedLineVisitor = std::function<void(const ScannedLine&)>;
 

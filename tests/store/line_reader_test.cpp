@@ -2,8 +2,10 @@
 #include "support/temp_tree.h"
 #include "support/test_console.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tovik {
@@ -50,34 +52,98 @@ std::vector<LineCase> LineCases() {
     };
 }
 
+// Every line of the file through readLine, or through readLineView; at most `most` lines.
+std::vector<std::string> ReadAll(const std::filesystem::path& path, bool views, std::size_t most) {
+    IoError error;
+    auto file = HostFile::open(path.string(), HostFile::Mode::Read, error);
+    EXPECT_TRUE(file) << error.message();
+    std::vector<std::string> lines;
+    if (!file) {
+        return lines;
+    }
+    LineReader reader(std::move(*file));
+    for (;;) {
+        bool end = false;
+        EXPECT_TRUE(reader.atEnd(error, end)) << error.message();
+        if (end || lines.size() > most) {
+            return lines; // too many lines fail the comparison
+        }
+        std::string line;
+        std::string_view view;
+        EXPECT_TRUE(views ? reader.readLineView(view, error) : reader.readLine(line, error))
+            << error.message();
+        lines.push_back(views ? std::string(view) : line);
+    }
+}
+
 class LineReaderTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(LineReaderTest, GivesTheLines) {
     const LineCase& c = GetParam();
     TempTree tree;
     const auto path = tree.file("ACTIONS.LST", c.bytes);
-    IoError error;
-    auto file = HostFile::open(path.string(), HostFile::Mode::Read, error);
-    ASSERT_TRUE(file) << error.message();
-    LineReader reader(std::move(*file));
-
-    std::vector<std::string> lines;
-    for (;;) {
-        bool end = false;
-        ASSERT_TRUE(reader.atEnd(error, end)) << error.message();
-        if (end) {
-            break;
-        }
-        ASSERT_LE(lines.size(), c.lines.size()) << "too many lines";
-        std::string line;
-        ASSERT_TRUE(reader.readLine(line, error)) << error.message();
-        lines.push_back(line);
-    }
-    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(ReadAll(path, false, c.lines.size()), c.lines);
+    EXPECT_EQ(ReadAll(path, true, c.lines.size()), c.lines) << "as views";
 }
 
 INSTANTIATE_TEST_SUITE_P(LineReader, LineReaderTest, ::testing::ValuesIn(LineCases()),
                          CaseName<LineCase>);
+
+// The reading rules where one block of the file ends and the next begins: `before` fills
+// the first block to its last byte (behind a run of 'y' that starts the first line),
+// `after` starts the second.
+struct BoundaryCase {
+    const char* what;
+    std::string before;
+    std::string after;
+    std::vector<std::string> lines; // the first one without the leading run
+};
+void PrintTo(const BoundaryCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+std::vector<BoundaryCase> BoundaryCases() {
+    using namespace std::string_literals;
+    const std::string third(Chunk + 10, 'z'); // runs into a third block
+    return {
+        {"CR ends a block, LF starts the next", "A\r", "\nB\r\n", {"A", "B"}},
+        {"CR ends a block, the next starts with text", "A\r", "B\r\n", {"A", "B"}},
+        {"CR ends a block, NULs then LF start the next", "A\r", "\0\0\nB\r\n"s, {"A", "B"}},
+        {"CR then NUL end a block, LF starts the next", "A\r\0"s, "\nB\r\n", {"A", "B"}},
+        {"bare LF ends a block, CR starts the next", "A\n", "\rB\r\n", {"A\n\rB"}},
+        {"bare LF and NUL end a block, CR starts the next", "A\n\0"s, "\rB\r\n", {"A\n\rB"}},
+        {"NUL ends a block inside a line", "A\0"s, "B\r\n", {"AB"}},
+        {"NUL starts a block inside a line", "A", "\0B\r\n"s, {"AB"}},
+        {"Ctrl-Z ends a block", "A\r\n\x1A", "B\r\n", {"A"}},
+        {"Ctrl-Z starts a block",
+         "A\r\n",
+         "\x1A"
+         "B\r\n",
+         {"A"}},
+        {"Ctrl-Z starts a block after a CR", "A\r", "\x1A\nB\r\n", {"A"}},
+        {"the file ends with its first block after a CR", "A\r", "", {"A"}},
+        {"the file ends with its first block after a bare LF", "A\n", "", {"A\n"}},
+        {"the file ends with its first block inside a line", "A", "", {"A"}},
+        {"a line through three blocks", "A", third + "\r\nB", {"A" + third, "B"}},
+        {"an empty line starts the next block", "A\r\n", "\r\nB\r\n", {"A", "", "B"}},
+    };
+}
+
+class LineReaderBoundaryTest : public ::testing::TestWithParam<BoundaryCase> {};
+
+TEST_P(LineReaderBoundaryTest, GivesTheLines) {
+    const BoundaryCase& c = GetParam();
+    const std::string run(Chunk - c.before.size(), 'y');
+    TempTree tree;
+    const auto path = tree.file("ACTIONS.LST", run + c.before + c.after);
+    std::vector<std::string> expected = c.lines;
+    expected.front() = run + expected.front();
+    EXPECT_EQ(ReadAll(path, false, expected.size()), expected);
+    EXPECT_EQ(ReadAll(path, true, expected.size()), expected) << "as views";
+}
+
+INSTANTIATE_TEST_SUITE_P(LineReader, LineReaderBoundaryTest, ::testing::ValuesIn(BoundaryCases()),
+                         CaseName<BoundaryCase>);
 
 } // namespace
 } // namespace tovik

@@ -34,6 +34,10 @@ TEST(StorableLine, EveryWrittenLineReadsBackAsItselfAndNothingMore) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(StorableLine(c.line), c.stored);
+        EXPECT_EQ(IsStorableLine(c.line), c.stored == c.line);
+        std::string appended = "\n";
+        AppendStorableLine(appended, c.line);
+        EXPECT_EQ(appended, "\n" + c.stored) << "judged apart from what it is appended to";
 
         Installation install;
         install.tree.dir("c/LIST");

@@ -1,0 +1,191 @@
+// The floors the store's costs are judged against: the same bytes handled with plain system
+// calls and nothing of the program's. A cost near its floor has nothing left to win.
+#include "bench/bench_sizes.h"
+#include "bench/generated_list.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace tovik::bench {
+namespace {
+
+constexpr std::size_t Block = 64 * 1024; // what the line reader asks for at a time
+
+int OpenOrSkip(benchmark::State& state, const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) {
+        state.SkipWithError(("cannot open " + path).c_str());
+    }
+    return fd;
+}
+
+// The whole file in blocks into one buffer, as the line reader reads it.
+bool ReadWhole(int fd, std::string& bytes) {
+    bytes.clear();
+    std::size_t done = 0;
+    for (;;) {
+        bytes.resize(done + Block);
+        const ssize_t n = ::read(fd, bytes.data() + done, Block);
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            bytes.resize(done);
+            return true;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// Each line of a clean list as a view: up to its CR, the LF behind it skipped.
+template <typename Each> void SplitLines(std::string_view bytes, Each each) {
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (at < end) {
+        const auto* cr = static_cast<const char*>(std::memchr(at, '\r', end - at));
+        const char* lineEnd = cr == nullptr ? end : cr;
+        each(std::string_view(at, static_cast<std::size_t>(lineEnd - at)));
+        at = cr == nullptr ? end : cr + 2;
+    }
+}
+
+// Loading's floor: read and split the file, keep nothing.
+void ReadSplitFloor(benchmark::State& state) {
+    Scratch scratch;
+    scratch.write("ACTIONS.LST", ListOf(Count(state)).bytes);
+    const std::string path = scratch.host("ACTIONS.LST").string();
+    std::string bytes;
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        const int fd = OpenOrSkip(state, path, O_RDONLY);
+        if (fd < 0) {
+            return;
+        }
+        const bool read = ReadWhole(fd, bytes);
+        ::close(fd);
+        if (!read) {
+            state.SkipWithError("read failed");
+            return;
+        }
+        lines = 0;
+        SplitLines(bytes, [&](std::string_view line) {
+            benchmark::DoNotOptimize(line);
+            ++lines;
+        });
+    }
+    if (lines != 5 * static_cast<std::size_t>(Count(state))) {
+        state.SkipWithError("the split did not give five lines per action");
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(ReadSplitFloor)->Apply(Sizes);
+
+// The last steps of every rewrite: the new list written whole, flushed, the old one kept
+// as ACTIONS.BAK, the new one renamed in, the directory flushed.
+bool SafeWrite(benchmark::State& state, const Scratch& scratch, std::string_view bytes) {
+    const std::string tmp = scratch.host("ACTIONS.TMP").string();
+    const int fd = OpenOrSkip(state, tmp, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written =
+        ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+        ::fsync(fd) == 0;
+    ::close(fd);
+    const std::string lst = scratch.host("ACTIONS.LST").string();
+    const std::string bak = scratch.host("ACTIONS.BAK").string();
+    ::unlink(bak.c_str());
+    const int dir = ::open(scratch.root().c_str(), O_RDONLY | O_DIRECTORY);
+    const bool swapped = ::rename(lst.c_str(), bak.c_str()) == 0 &&
+                         ::rename(tmp.c_str(), lst.c_str()) == 0 && dir >= 0 && ::fsync(dir) == 0;
+    if (dir >= 0) {
+        ::close(dir);
+    }
+    if (!written || !swapped) {
+        state.SkipWithError("the safe write failed");
+        return false;
+    }
+    return true;
+}
+
+// Edit's and Delete's floor: a safe write of the list's bytes (Delete writes one record
+// fewer, 0.05% of the file at 2000).
+void SafeWriteFloor(benchmark::State& state) {
+    Scratch scratch;
+    const std::string& bytes = ListOf(Count(state)).bytes;
+    scratch.write("ACTIONS.LST", bytes);
+    for (auto _ : state) {
+        if (!SafeWrite(state, scratch, bytes)) {
+            return;
+        }
+    }
+    if (scratch.read("ACTIONS.LST") != bytes) {
+        state.SkipWithError("the safe write did not put the list in place");
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(SafeWriteFloor)->Apply(Sizes);
+
+// Alphabetize's floor: read the list, split it into records, sort them by name, write the
+// sorted list safely. The list is sorted after the first pass and sorted again each time,
+// as AlphabetizeSave does.
+void SortWriteFloor(benchmark::State& state) {
+    Scratch scratch;
+    const GeneratedList& list = ListOf(Count(state));
+    scratch.write("ACTIONS.LST", list.bytes);
+    const std::string path = scratch.host("ACTIONS.LST").string();
+    std::string bytes;
+    std::string sorted;
+    std::vector<std::pair<std::string_view, std::string_view>> records; // name, record
+    for (auto _ : state) {
+        const int fd = OpenOrSkip(state, path, O_RDONLY);
+        if (fd < 0) {
+            return;
+        }
+        const bool read = ReadWhole(fd, bytes);
+        ::close(fd);
+        if (!read) {
+            state.SkipWithError("read failed");
+            return;
+        }
+        records.clear();
+        int line = 0;
+        const char* start = bytes.data();
+        SplitLines(bytes, [&](std::string_view text) {
+            if (line == 0) {
+                records.emplace_back(text, std::string_view());
+            }
+            if (++line == 5) {
+                const char* end = text.data() + text.size() + 2;
+                records.back().second =
+                    std::string_view(start, static_cast<std::size_t>(end - start));
+                start = end;
+                line = 0;
+            }
+        });
+        std::stable_sort(records.begin(), records.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        sorted.clear();
+        for (const auto& record : records) {
+            sorted += record.second;
+        }
+        if (!SafeWrite(state, scratch, sorted)) {
+            return;
+        }
+    }
+    if (records.size() != static_cast<std::size_t>(Count(state))) {
+        state.SkipWithError("the split did not give every record");
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(SortWriteFloor)->Apply(Sizes);
+
+} // namespace
+} // namespace tovik::bench
