@@ -3,7 +3,7 @@
 #include "platform/dos_view.h"
 #include "platform/script_terminal.h"
 #include "platform/text_console.h"
-#include "shell/program.h"
+#include "state/program.h"
 #include "store/action_list.h"
 
 #include <filesystem>

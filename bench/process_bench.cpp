@@ -5,7 +5,7 @@
 // Usage: tovik_bench_process [--program PATH] [--demo DIR] [--runs N] [--idle SECONDS]
 // With TOVIK_BENCH_DUMP set, what each typed key made the program send goes to stderr.
 #include "bench/generated_list.h"
-#include "shell/config_record.h"
+#include "state/config_record.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "commands/scheme_colors.h"
 #include "console/console.h"
+#include "state/scheme_colors.h"
 
 #include <optional>
 #include <string_view>

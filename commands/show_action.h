@@ -1,7 +1,7 @@
 #pragma once
 
-#include "commands/scheme_colors.h"
 #include "console/console.h"
+#include "state/scheme_colors.h"
 #include "store/action_list.h"
 
 namespace tovik {

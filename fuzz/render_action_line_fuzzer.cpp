@@ -1,10 +1,10 @@
 // An action line as callers will see it: any bytes, any scheme, anywhere on the screen.
 #include "commands/render_action_line.h"
 #include "commands/renegade_reading.h"
-#include "commands/scheme_colors.h"
 #include "fuzz_support.h"
 #include "platform/script_terminal.h"
 #include "platform/text_console.h"
+#include "state/scheme_colors.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // RENEGADE.DAT and SCHEME.DAT as Setup reads them: any bytes, any length.
 #include "fuzz_support.h"
-#include "shell/renegade_files.h"
+#include "state/renegade_files.h"
 
 namespace {
 

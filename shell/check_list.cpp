@@ -5,8 +5,8 @@
 #include "platform/cp437.h"
 #include "platform/dos_io.h"
 #include "shell/program_file.h"
-#include "shell/renegade_files.h"
 #include "shell/user_record.h"
+#include "state/renegade_files.h"
 #include "store/list_scan.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "shell/main_menu.h"
 
+#include "commands/alphabetize_command.h"
 #include "commands/change_commands.h"
 #include "commands/view_command.h"
 #include "console/banner.h"
 #include "console/crunched_screen.h"
 #include "platform/dos_name.h"
 #include "shell/setup.h"
-#include "store/alphabetize.h"
 #include "store/list_guard.h"
 #include "store/printable_list.h"
 

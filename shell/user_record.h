@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/host_file.h"
-#include "shell/config_record.h"
+#include "state/config_record.h"
 
 #include <optional>
 #include <string>

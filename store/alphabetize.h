@@ -1,6 +1,5 @@
 #pragma once
 
-#include "console/choice_prompt.h"
 #include "console/console.h"
 #include "platform/dos_view.h"
 #include "store/action_list.h"
@@ -9,10 +8,6 @@
 #include <vector>
 
 namespace tovik {
-
-// Key A: sorts the table and, if the operator agrees, rewrites ACTIONS.LST in that order.
-void AlphabetizeCommand(Console& console, const DosView& dos, ActionList& list,
-                        PromptState& prompts);
 
 // Byte order, unsigned, a name before every longer one it begins; equal names keep their
 // order.

@@ -4,8 +4,8 @@
 #include "platform/ansi_screen.h"
 #include "platform/script_terminal.h"
 #include "platform/text_console.h"
-#include "shell/config_record.h"
 #include "shell/run_program.h"
+#include "state/config_record.h"
 
 #include <cstdio>
 #include <filesystem>

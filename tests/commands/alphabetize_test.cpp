@@ -1,4 +1,5 @@
 #include "command_fixture.h"
+#include "commands/alphabetize_command.h"
 #include "commands/change_commands.h"
 #include "platform/dos_name.h"
 #include "store/alphabetize.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/program.h"
+#include "state/program.h"
 #include "store/action_list.h"
 #include "support/installation.h"
 #include "support/list_files.h"

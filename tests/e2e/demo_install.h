@@ -1,7 +1,7 @@
 #pragma once
 
 #include "e2e/tmux_session.h"
-#include "shell/config_record.h"
+#include "state/config_record.h"
 
 #include <filesystem>
 #include <optional>

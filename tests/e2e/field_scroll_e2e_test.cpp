@@ -5,8 +5,8 @@
 #include "e2e/demo_install.h"
 #include "platform/ansi_screen.h"
 #include "platform/cp437.h"
-#include "shell/program.h"
 #include "shell/run_program.h"
+#include "state/program.h"
 #include "support/test_console.h"
 
 #include <filesystem>

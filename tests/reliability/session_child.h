@@ -2,8 +2,8 @@
 
 // Whole program sessions run in a child process, so that a crash, an exit or a hang there
 // leaves the test itself standing, and what the child saw comes back through a pipe.
-#include "shell/program.h"
 #include "shell/run_program.h"
+#include "state/program.h"
 #include "support/file_faults.h"
 #include "support/installation.h"
 #include "support/test_console.h"

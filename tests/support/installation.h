@@ -2,7 +2,7 @@
 
 #include "platform/dos_drives.h"
 #include "platform/dos_view.h"
-#include "shell/config_record.h"
+#include "state/config_record.h"
 #include "support/temp_tree.h"
 
 #include <array>

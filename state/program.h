@@ -1,11 +1,11 @@
 #pragma once
 
-#include "commands/scheme_colors.h"
 #include "console/choice_prompt.h"
 #include "console/console.h"
 #include "platform/dos_view.h"
-#include "shell/config_record.h"
-#include "shell/renegade_files.h"
+#include "state/config_record.h"
+#include "state/renegade_files.h"
+#include "state/scheme_colors.h"
 #include "store/action_list.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "shell/renegade_files.h"
+#include "state/renegade_files.h"
 
 #include <algorithm>
 

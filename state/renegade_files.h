@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/scheme_colors.h"
+#include "state/scheme_colors.h"
 
 #include <cstdint>
 #include <optional>
