@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/dos_view.h"
-#include "platform/script_terminal.h"
-#include "platform/text_console.h"
+#include "platform/dos/dos_view.h"
+#include "platform/screen/text_console.h"
+#include "platform/terminal/script_terminal.h"
 #include "state/program.h"
 #include "store/action_list.h"
 

@@ -1,7 +1,7 @@
 // The list store: loading, the correction pass, a lookup and the sorted rewrite.
 #include "bench/bench_sizes.h"
 #include "bench/generated_list.h"
-#include "platform/dos_name.h"
+#include "platform/dos/dos_name.h"
 #include "store/alphabetize.h"
 #include "store/find_action.h"
 #include "store/line_reader.h"

@@ -2,7 +2,7 @@
 
 #include "console/choice_prompt.h"
 #include "console/console.h"
-#include "platform/dos_view.h"
+#include "platform/dos/dos_view.h"
 #include "store/action_list.h"
 
 namespace tovik {

@@ -2,7 +2,7 @@
 #include "commands/change_commands.h"
 #include "commands/show_action.h"
 #include "console/banner.h"
-#include "platform/dos_name.h"
+#include "platform/dos/dos_name.h"
 #include "store/copy_list.h"
 #include "store/find_action.h"
 #include "store/list_guard.h"

@@ -1,6 +1,6 @@
 #include "commands/render_action_line.h"
 
-#include "platform/dos_name.h"
+#include "platform/dos/dos_name.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "commands/renegade_reading.h"
 
 #include "commands/render_action_line.h"
-#include "platform/dos_name.h"
+#include "platform/dos/dos_name.h"
 
 #include <algorithm>
 #include <array>

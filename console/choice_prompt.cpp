@@ -1,7 +1,7 @@
 #include "console/choice_prompt.h"
 
 #include "console/exit_codes.h"
-#include "platform/dos_name.h"
+#include "platform/dos/dos_name.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dos_key.h"
+#include "platform/terminal/dos_key.h"
 
 namespace tovik::exitcode {
 

@@ -1,7 +1,7 @@
 #include "console/fatal_error.h"
 
 #include "console/banner.h"
-#include "platform/host_text.h"
+#include "platform/files/host_text.h"
 
 namespace tovik {
 

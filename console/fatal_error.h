@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "platform/host_file.h"
+#include "platform/files/host_file.h"
 
 #include <string_view>
 

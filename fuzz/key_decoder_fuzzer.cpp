@@ -1,7 +1,7 @@
 // The terminal key decoder on any input: characters, code points, keys the terminal
 // library decoded, and pauses that split escape sequences.
 #include "fuzz_support.h"
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 #include <deque>
 #include <optional>

@@ -2,7 +2,7 @@
 // give, wherever the read chunks happen to split the file, and seeking back to a line start
 // reads it again.
 #include "fuzz_support.h"
-#include "platform/host_file.h"
+#include "platform/files/host_file.h"
 #include "store/line_reader.h"
 
 #include <vector>

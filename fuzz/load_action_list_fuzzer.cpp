@@ -1,10 +1,10 @@
 // ACTIONS.LST as the loader finds it: any bytes, checked, reported and possibly corrected
 // through the rewrite.
 #include "fuzz_support.h"
-#include "platform/dos_drives.h"
-#include "platform/dos_view.h"
-#include "platform/script_terminal.h"
-#include "platform/text_console.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_view.h"
+#include "platform/screen/text_console.h"
+#include "platform/terminal/script_terminal.h"
 #include "shell/check_list.h"
 #include "store/action_list.h"
 #include "store/load_action_list.h"

@@ -1,7 +1,7 @@
 // QualifyPath on any path: an answer is fully qualified, fits DOS's 80 characters and is
 // its own qualified form.
 #include "fuzz_support.h"
-#include "platform/dos_path.h"
+#include "platform/dos/dos_path.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "shell/check_list.h"
 
 #include "commands/renegade_reading.h"
-#include "platform/ansi_screen.h"
-#include "platform/cp437.h"
-#include "platform/dos_io.h"
+#include "platform/dos/dos_io.h"
+#include "platform/screen/ansi_screen.h"
+#include "platform/screen/cp437.h"
 #include "shell/program_file.h"
 #include "shell/user_record.h"
 #include "state/renegade_files.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dos_view.h"
+#include "platform/dos/dos_view.h"
 
 #include <string>
 

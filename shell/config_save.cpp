@@ -1,6 +1,6 @@
 #include "shell/config_save.h"
 
-#include "platform/file_access.h"
+#include "platform/files/file_access.h"
 #include "shell/program_file.h"
 #include "shell/user_record.h"
 

@@ -5,7 +5,7 @@
 #include "commands/view_command.h"
 #include "console/banner.h"
 #include "console/crunched_screen.h"
-#include "platform/dos_name.h"
+#include "platform/dos/dos_name.h"
 #include "shell/setup.h"
 #include "store/list_guard.h"
 #include "store/printable_list.h"

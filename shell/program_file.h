@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/host_file.h"
+#include "platform/files/host_file.h"
 #include "state/config_record.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/file_access.h"
-#include "platform/host_file.h"
+#include "platform/files/file_access.h"
+#include "platform/files/host_file.h"
 
 #include <optional>
 #include <string>

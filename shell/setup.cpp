@@ -6,7 +6,7 @@
 #include "console/exit_codes.h"
 #include "console/fatal_error.h"
 #include "console/field_editor.h"
-#include "platform/dos_io.h"
+#include "platform/dos/dos_io.h"
 #include "shell/config_save.h"
 
 #include <algorithm>

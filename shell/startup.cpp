@@ -2,8 +2,8 @@
 
 #include "console/banner.h"
 #include "console/fatal_error.h"
-#include "platform/dos_io.h"
-#include "platform/host_text.h"
+#include "platform/dos/dos_io.h"
+#include "platform/files/host_text.h"
 #include "shell/program_file.h"
 #include "shell/user_record.h"
 #include "store/list_guard.h"

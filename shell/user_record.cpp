@@ -1,6 +1,6 @@
 #include "shell/user_record.h"
 
-#include "platform/file_access.h"
+#include "platform/files/file_access.h"
 #include "shell/replace_file.h"
 
 #include <cerrno>

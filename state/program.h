@@ -2,7 +2,7 @@
 
 #include "console/choice_prompt.h"
 #include "console/console.h"
-#include "platform/dos_view.h"
+#include "platform/dos/dos_view.h"
 #include "state/config_record.h"
 #include "state/renegade_files.h"
 #include "state/scheme_colors.h"

@@ -1,6 +1,6 @@
 #include "store/action_list.h"
 
-#include "platform/dos_name.h"
+#include "platform/dos/dos_name.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "store/alphabetize.h"
 
-#include "platform/dos_name.h"
+#include "platform/dos/dos_name.h"
 #include "store/list_io.h"
 
 #include <algorithm>

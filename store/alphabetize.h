@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "platform/dos_view.h"
+#include "platform/dos/dos_view.h"
 #include "store/action_list.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "store/append_record.h"
 
 #include "console/fatal_error.h"
-#include "platform/dos_io.h"
+#include "platform/dos/dos_io.h"
 #include "store/copy_list.h"
 #include "store/safe_rewrite.h"
 

@@ -1,6 +1,6 @@
 #include "store/find_action.h"
 
-#include "platform/dos_name.h"
+#include "platform/dos/dos_name.h"
 #include "store/copy_list.h"
 #include "store/list_io.h"
 

@@ -1,7 +1,7 @@
 #include "store/list_guard.h"
 
 #include "console/banner.h"
-#include "platform/dos_io.h"
+#include "platform/dos/dos_io.h"
 #include "store/load_action_list.h"
 
 #include <chrono>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "console/console.h"
-#include "platform/dir_lock.h"
-#include "platform/dos_view.h"
+#include "platform/dos/dos_view.h"
+#include "platform/files/dir_lock.h"
 #include "store/action_list.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #include "store/list_io.h"
 
 #include "console/fatal_error.h"
-#include "platform/dos_io.h"
+#include "platform/dos/dos_io.h"
 
 namespace tovik {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "console/banner.h"
 #include "console/fatal_error.h"
-#include "platform/dos_io.h"
+#include "platform/dos/dos_io.h"
 #include "store/list_io.h"
 #include "store/list_scan.h"
 #include "store/safe_rewrite.h"

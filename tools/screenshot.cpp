@@ -1,9 +1,9 @@
 // Plays a scripted session of TOVIK on the demo installation and writes the screen it
 // ends on as an ANSI art file, for the README's pictures.
 // Usage: tovik-screenshot DEMO_DIR WORK_DIR SCENARIO OUTPUT.ans
-#include "platform/ansi_screen.h"
-#include "platform/script_terminal.h"
-#include "platform/text_console.h"
+#include "platform/screen/ansi_screen.h"
+#include "platform/screen/text_console.h"
+#include "platform/terminal/script_terminal.h"
 #include "shell/run_program.h"
 #include "state/config_record.h"
 

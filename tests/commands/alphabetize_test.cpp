@@ -1,7 +1,7 @@
 #include "command_fixture.h"
 #include "commands/alphabetize_command.h"
 #include "commands/change_commands.h"
-#include "platform/dos_name.h"
+#include "platform/dos/dos_name.h"
 #include "store/alphabetize.h"
 #include "store/list_io.h"
 

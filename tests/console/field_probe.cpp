@@ -1,6 +1,6 @@
 // Edits one field on the real terminal and prints what came back, for end-to-end checks.
 #include "console/field_editor.h"
-#include "platform/curses_terminal.h"
+#include "platform/terminal/curses_terminal.h"
 
 #include <clocale>
 #include <cstdio>

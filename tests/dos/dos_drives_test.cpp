@@ -1,4 +1,4 @@
-#include "platform/dos_drives.h"
+#include "platform/dos/dos_drives.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/dos_match.h"
+#include "platform/dos/dos_match.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/dos_exe_path.h"
-#include "platform/dos_view.h"
+#include "platform/dos/dos_exe_path.h"
+#include "platform/dos/dos_view.h"
 #include "support/temp_tree.h"
 
 #include <cerrno>

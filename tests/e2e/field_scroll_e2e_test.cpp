@@ -3,8 +3,8 @@
 // moves a scrolled row's cells with delete/insert-character instead of sending them again,
 // so this is where a wrong shift would show.
 #include "e2e/demo_install.h"
-#include "platform/ansi_screen.h"
-#include "platform/cp437.h"
+#include "platform/screen/ansi_screen.h"
+#include "platform/screen/cp437.h"
 #include "shell/run_program.h"
 #include "state/program.h"
 #include "support/test_console.h"

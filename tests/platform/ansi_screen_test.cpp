@@ -1,4 +1,4 @@
-#include "platform/ansi_screen.h"
+#include "platform/screen/ansi_screen.h"
 
 #include <gtest/gtest.h>
 

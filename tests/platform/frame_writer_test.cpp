@@ -1,4 +1,4 @@
-#include "platform/frame_writer.h"
+#include "platform/terminal/frame_writer.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>

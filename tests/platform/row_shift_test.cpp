@@ -1,4 +1,4 @@
-#include "platform/row_shift.h"
+#include "platform/terminal/row_shift.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/file_faults.h"
+#include "platform/files/file_faults.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/dos_drives.h"
-#include "platform/dos_view.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_view.h"
 #include "state/config_record.h"
 #include "support/temp_tree.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/script_terminal.h"
-#include "platform/text_console.h"
+#include "platform/screen/text_console.h"
+#include "platform/terminal/script_terminal.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/dos/dos_view.h"
+#include "platform/files/host_file.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovik {
+
+// Opens a file by its DOS name; a name the DOS view cannot place fails like a missing file.
+std::optional<HostFile> OpenDosFile(const DosView& dos, std::string_view dosName,
+                                    HostFile::Mode mode, IoError& error);
+
+// Up to `size` bytes from the start of a file, by its DOS name.
+std::optional<std::string> ReadDosFileStart(const DosView& dos, std::string_view dosName,
+                                            std::size_t size, IoError& error);
+
+// Up to `size` bytes from byte `offset` of a file, by its DOS name.
+std::optional<std::string> ReadDosFileAt(const DosView& dos, std::string_view dosName,
+                                         std::uint64_t offset, std::size_t size, IoError& error);
+
+// The length of a file, by its DOS name.
+std::optional<std::uint64_t> DosFileLength(const DosView& dos, std::string_view dosName,
+                                           IoError& error);
+
+// Renames by DOS names; an existing target is refused, as DOS does.
+bool RenameDosFile(const DosView& dos, std::string_view from, std::string_view to, IoError& error);
+
+// The host path of a DOS name, or a failure naming it.
+std::optional<std::string> HostPathOf(const DosView& dos, std::string_view dosName, IoError& error);
+
+// Deletes a file by its DOS name.
+bool DeleteDosFile(const DosView& dos, std::string_view path, IoError& error);
+
+// The stamp of a file by its DOS name; an absent or unplaceable file has an empty one.
+FileStamp DosFileStamp(const DosView& dos, std::string_view dosName);
+
+// False, with a "not a regular file" error naming it, when a FIFO, device, socket or
+// directory has the name: the program neither opens, replaces nor deletes such a thing.
+bool RegularOrAbsent(const DosView& dos, std::string_view dosName, IoError& error);
+
+// Makes the renames and deletions in the directory of a DOS path durable.
+bool SyncDosDirectoryOf(const DosView& dos, std::string_view path, IoError& error);
+
+} // namespace tovik

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_file_ops.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovik {
+
+// The DOS view of the host: the drive table and the DOS services the program uses on it.
+// Holds no state but the table; every call looks at the host directories afresh.
+class DosView {
+public:
+    explicit DosView(DriveTable drives) : drives_(std::move(drives)) {}
+
+    const DriveTable& drives() const { return drives_; }
+
+    // The qualified form of a DOS path; none when DOS rejects it (kBadFileName).
+    std::optional<std::string> QualifyPath(std::string_view path) const;
+
+    // Whether any file or directory matches a DOS file specification, wildcards allowed.
+    bool FileExists(std::string_view spec) const;
+
+    // The host path that a DOS path stands for; none for a rejected path, a drive not in
+    // the table or wildcards.
+    std::optional<std::filesystem::path> HostPath(std::string_view dosPath) const;
+
+    // Renames by DOS names; an existing target is refused (EEXIST).
+    FileOpResult Rename(std::string_view from, std::string_view to) const;
+
+    // Deletes a file by its DOS name.
+    FileOpResult Delete(std::string_view path) const;
+
+private:
+    std::optional<std::filesystem::path> hostPathOf(std::string_view dosPath,
+                                                    FileOpResult& failure) const;
+
+    DriveTable drives_;
+};
+
+} // namespace tovik

@@ -1,9 +1,0 @@
-#include "platform/file_faults.h"
-
-namespace tovik::faults {
-
-int Check(Operation, std::string_view) {
-    return 0;
-}
-
-} // namespace tovik::faults

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string_view>
+
+namespace tovik::faults {
+
+// The file operations a test can make fail or crash at.
+enum class Operation { Create, Open, Write, Flush, Close, Rename, Delete, Truncate, Link };
+
+// Asked by the file layer right before each operation: 0 to go on, or the errno the
+// operation is to fail with. The platform library's own version always says 0; test
+// builds link an object in its place that they can arm (see tests/support/file_faults.h),
+// which may also end the process there as a crash would.
+int Check(Operation operation, std::string_view path);
+
+// What Check may also say of a flush: report success without making anything durable, as
+// a program that left the flush out would. Only tests say it.
+inline constexpr int Skip = -1;
+
+} // namespace tovik::faults

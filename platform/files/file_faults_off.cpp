@@ -1,0 +1,9 @@
+#include "platform/files/file_faults.h"
+
+namespace tovik::faults {
+
+int Check(Operation, std::string_view) {
+    return 0;
+}
+
+} // namespace tovik::faults

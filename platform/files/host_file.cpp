@@ -1,0 +1,374 @@
+#include "platform/files/host_file.h"
+
+#include "platform/files/file_faults.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace tovik {
+namespace {
+
+int openFlags(HostFile::Mode mode) {
+    switch (mode) {
+    case HostFile::Mode::Read:
+        return O_RDONLY;
+    case HostFile::Mode::ReadWrite:
+        return O_RDWR;
+    case HostFile::Mode::Create:
+        return O_WRONLY | O_CREAT | O_TRUNC;
+    case HostFile::Mode::CreateNew:
+        return O_WRONLY | O_CREAT | O_EXCL;
+    case HostFile::Mode::CreateOwn:
+        return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+    case HostFile::Mode::Append:
+        return O_WRONLY | O_CREAT | O_APPEND;
+    }
+    return O_RDONLY;
+}
+
+faults::Operation openOperation(HostFile::Mode mode) {
+    return mode == HostFile::Mode::Read || mode == HostFile::Mode::ReadWrite
+               ? faults::Operation::Open
+               : faults::Operation::Create;
+}
+
+constexpr const char* NotRegular = "not a regular file";
+
+// A test may have armed a fault for this operation: it fails as the system would.
+bool injected(faults::Operation operation, std::string_view path) {
+    if (const int error = faults::Check(operation, path); error > 0) {
+        errno = error;
+        return true;
+    }
+    return false;
+}
+
+// A flush a test may fail, or have left out.
+enum class FlushVerdict { Go, Fail, Skip };
+FlushVerdict askFlush(std::string_view path) {
+    const int error = faults::Check(faults::Operation::Flush, path);
+    if (error == faults::Skip) {
+        return FlushVerdict::Skip;
+    }
+    errno = error;
+    return error != 0 ? FlushVerdict::Fail : FlushVerdict::Go;
+}
+
+std::string parentOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+std::string IoError::reason() const {
+    return why.empty() ? std::string(std::strerror(code)) : why;
+}
+
+std::string IoError::message() const {
+    return "Cannot " + operation + " " + path + ": " + reason();
+}
+
+std::optional<HostFile> HostFile::open(const std::string& path, Mode mode, IoError& error,
+                                       unsigned permissions) {
+    const char* const operation = mode == Mode::Read ? "open" : "open for writing";
+    // Something that is not a plain file is not even opened: opening a device can act, and
+    // truncating one would. (CreateOwn never opens what exists.)
+    struct stat before {};
+    if (mode != Mode::CreateOwn && ::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+        error = IoError{operation, path, EINVAL, NotRegular};
+        return std::nullopt;
+    }
+    // Should one have taken the name since: O_NONBLOCK, so that a FIFO does not wait for its
+    // other end, O_NOCTTY, so that a terminal does not become ours.
+    const int fd = injected(openOperation(mode), path)
+                       ? -1
+                       : ::open(path.c_str(), openFlags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                                permissions);
+    if (fd < 0) {
+        error = IoError{operation, path, errno};
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = IoError{operation, path, errno};
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = IoError{operation, path, EINVAL, NotRegular};
+        ::close(fd);
+        return std::nullopt;
+    }
+    // Regular files never block; the flag goes so that nothing later depends on it.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return HostFile(fd, path);
+}
+
+HostFile::HostFile(HostFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+HostFile& HostFile::operator=(HostFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+HostFile::~HostFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+IoError HostFile::fail(const char* operation) const {
+    return IoError{operation, path_, errno};
+}
+
+std::optional<std::string> HostFile::read(std::size_t size, IoError& error) {
+    std::string out(size, '\0');
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd_, out.data() + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = fail("read");
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    out.resize(done);
+    return out;
+}
+
+std::optional<std::string> HostFile::readAll(IoError& error) {
+    std::string out;
+    // One allocation of the file's size, not a string doubling its way up to it: the
+    // program file is megabytes.
+    IoError ignored;
+    out.reserve(size(ignored).value_or(0));
+    for (;;) {
+        auto chunk = read(1 << 16, error);
+        if (!chunk) {
+            return std::nullopt;
+        }
+        if (chunk->empty()) {
+            return out;
+        }
+        out += *chunk;
+    }
+}
+
+bool HostFile::readAt(std::uint64_t offset, std::size_t size, std::string& out, IoError& error) {
+    if (!seek(offset, error)) {
+        return false;
+    }
+    auto bytes = read(size, error);
+    if (!bytes) {
+        return false;
+    }
+    out = std::move(*bytes);
+    return true;
+}
+
+bool HostFile::write(std::string_view bytes, IoError& error) {
+    while (!bytes.empty()) {
+        const ssize_t n = injected(faults::Operation::Write, path_)
+                              ? -1
+                              : ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = fail("write");
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool HostFile::seek(std::uint64_t offset, IoError& error) {
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        error = fail("seek in");
+        return false;
+    }
+    return true;
+}
+
+bool HostFile::truncate(std::uint64_t length, IoError& error) {
+    if (injected(faults::Operation::Truncate, path_) ||
+        ::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+        error = fail("truncate");
+        return false;
+    }
+    return true;
+}
+
+bool HostFile::flush(IoError& error) {
+    switch (askFlush(path_)) {
+    case FlushVerdict::Skip:
+        return true;
+    case FlushVerdict::Fail:
+        error = fail("flush");
+        return false;
+    case FlushVerdict::Go:
+        break;
+    }
+    if (::fsync(fd_) != 0) {
+        error = fail("flush");
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::uint64_t> HostFile::size(IoError& error) const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        error = fail("read the size of");
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+unsigned HostFile::permissions() const {
+    struct stat st {};
+    return ::fstat(fd_, &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0644u;
+}
+
+bool HostFile::setPermissions(unsigned permissions, IoError& error) {
+    if (::fchmod(fd_, static_cast<mode_t>(permissions)) != 0) {
+        error = fail("set the permissions of");
+        return false;
+    }
+    return true;
+}
+
+bool HostFile::close(IoError& error) {
+    const int fd = std::exchange(fd_, -1);
+    if (fd < 0) {
+        return true;
+    }
+    if (injected(faults::Operation::Close, path_)) {
+        ::close(fd);
+        error = fail("close");
+        return false;
+    }
+    if (::close(fd) != 0) {
+        error = fail("close");
+        return false;
+    }
+    return true;
+}
+
+namespace hostfs {
+
+bool Rename(const std::string& from, const std::string& to, IoError& error) {
+    if (injected(faults::Operation::Rename, from) || std::rename(from.c_str(), to.c_str()) != 0) {
+        error = IoError{"rename", from + " to " + to, errno};
+        return false;
+    }
+    return true;
+}
+
+bool Link(const std::string& from, const std::string& to, IoError& error) {
+    if (injected(faults::Operation::Link, from) || ::link(from.c_str(), to.c_str()) != 0) {
+        error = IoError{"link", from + " to " + to, errno};
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> LinkTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        return std::nullopt;
+    }
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return std::nullopt;
+    }
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+bool Remove(const std::string& path, IoError& error) {
+    if (injected(faults::Operation::Delete, path) || ::unlink(path.c_str()) != 0) {
+        error = IoError{"delete", path, errno};
+        return false;
+    }
+    return true;
+}
+
+bool SyncDirectoryOf(const std::string& path, IoError& error) {
+    const std::string dir = parentOf(path);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = IoError{"open the directory", dir, errno};
+        return false;
+    }
+    const FlushVerdict verdict = askFlush(dir);
+    const bool ok =
+        verdict == FlushVerdict::Skip || (verdict == FlushVerdict::Go && ::fsync(fd) == 0);
+    if (!ok) {
+        error = IoError{"flush the directory", dir, errno};
+    }
+    ::close(fd);
+    return ok;
+}
+
+std::optional<std::uint64_t> FileSize(const std::string& path, IoError& error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = IoError{"read the size of", path, errno};
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+FileStamp Stamp(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return {};
+    }
+    return FileStamp{true, static_cast<std::uint64_t>(st.st_size),
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                     static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool IsOddFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+bool NameInUse(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+} // namespace hostfs
+} // namespace tovik

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/screen/ansi_screen.h"
+
+#include <cstdint>
+#include <string>
+
+namespace tovik::terminfo {
+
+// The loaded terminal entry's string capability `name`, or nullptr when it has none.
+const char* capability(const char* name);
+
+// A capability as it is sent: padding is for hardware terminals of the past, and nothing
+// here waits for it.
+std::string withoutPadding(const char* value);
+
+// The capability with its parameters filled in; empty when the terminal lacks it.
+std::string parameterised(const char* name, int first, int second = 0);
+
+// The capability as it is sent; empty when the terminal lacks it.
+std::string plain(const char* name);
+
+// One character's worth of a capability that has a plain and a counted form.
+std::string oneCharacter(const char* plainName, const char* counted);
+
+// What selects a cell attribute at `depth` on this terminal, from its normal state on.
+std::string attributeCodes(std::uint8_t attr, ColourDepth depth);
+
+// Moves the cursor `count` rows up; empty when the terminal cannot.
+std::string cursorUp(int count);
+
+} // namespace tovik::terminfo
