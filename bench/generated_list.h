@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/dos/dos_view.h"
-#include "platform/screen/text_console.h"
 #include "platform/terminal/script_terminal.h"
+#include "platform/terminal/text_console.h"
 #include "state/program.h"
 #include "store/action_list.h"
 

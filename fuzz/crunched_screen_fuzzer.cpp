@@ -1,8 +1,8 @@
 // The crunched-screen decoder on any stream, at any offset, in any video mode.
 #include "console/crunched_screen.h"
 #include "fuzz_support.h"
-#include "platform/screen/text_console.h"
 #include "platform/terminal/script_terminal.h"
+#include "platform/terminal/text_console.h"
 
 #include <vector>
 

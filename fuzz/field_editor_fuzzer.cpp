@@ -4,8 +4,8 @@
 #include "console/exit_codes.h"
 #include "console/field_editor.h"
 #include "fuzz_support.h"
-#include "platform/screen/text_console.h"
 #include "platform/terminal/script_terminal.h"
+#include "platform/terminal/text_console.h"
 
 #include <vector>
 

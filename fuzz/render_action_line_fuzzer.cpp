@@ -2,8 +2,8 @@
 #include "commands/render_action_line.h"
 #include "commands/renegade_reading.h"
 #include "fuzz_support.h"
-#include "platform/screen/text_console.h"
 #include "platform/terminal/script_terminal.h"
+#include "platform/terminal/text_console.h"
 #include "state/scheme_colors.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // ends on as an ANSI art file, for the README's pictures.
 // Usage: tovik-screenshot DEMO_DIR WORK_DIR SCENARIO OUTPUT.ans
 #include "platform/screen/ansi_screen.h"
-#include "platform/screen/text_console.h"
 #include "platform/terminal/script_terminal.h"
+#include "platform/terminal/text_console.h"
 #include "shell/run_program.h"
 #include "state/config_record.h"
 

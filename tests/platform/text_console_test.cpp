@@ -1,4 +1,4 @@
-#include "platform/screen/text_console.h"
+#include "platform/terminal/text_console.h"
 #include "support/test_console.h"
 
 #include <gtest/gtest.h>

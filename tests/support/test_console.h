@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/screen/text_console.h"
 #include "platform/terminal/script_terminal.h"
+#include "platform/terminal/text_console.h"
 
 #include <functional>
 #include <gtest/gtest.h>
