@@ -19,8 +19,8 @@ enum class RecordHome { None, ProgramFile, UserFile };
 // Everything that lives for the whole run, handed to the code that needs it. Start-up
 // sets all of it again on every restart.
 struct Program {
-    Program(Console& console, DosView dos, std::string exePath)
-        : console(console), dos(std::move(dos)), exePath(std::move(exePath)) {}
+    Program(Console& screen, DosView drives, std::string runningFile)
+        : console(screen), dos(std::move(drives)), exePath(std::move(runningFile)) {}
 
     Console& console;
     DosView dos;

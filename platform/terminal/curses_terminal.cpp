@@ -96,7 +96,7 @@ struct CursesTerminal::State {
     std::optional<TermInput> readWithinEscDelay();
     void setUpColours();
     void send(const std::string& bytes);
-    void draw(const ScreenModel& screen, const CursorState& cursor);
+    void draw(const ScreenModel& model, const CursorState& cursor);
     void onResize();
     void showTooSmall(int rows, int cols);
     void shutDown();
@@ -210,13 +210,13 @@ void CursesTerminal::State::send(const std::string& bytes) {
     }
 }
 
-void CursesTerminal::State::draw(const ScreenModel& screen, const CursorState& cursor) {
-    last = screen;
+void CursesTerminal::State::draw(const ScreenModel& model, const CursorState& cursor) {
+    last = model;
     lastCursor = cursor;
     if (tooSmall) {
         return;
     }
-    send(writer.frame(screen, {cursor.row, cursor.col, cursor.visible, cursor.firstLine <= 2}));
+    send(writer.frame(model, {cursor.row, cursor.col, cursor.visible, cursor.firstLine <= 2}));
 }
 
 void CursesTerminal::State::showTooSmall(int rows, int cols) {

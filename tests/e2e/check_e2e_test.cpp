@@ -132,8 +132,8 @@ TEST_P(FormE2e, ALongPreviewKeepsTheFormInPlaceWithItsNotes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, FormE2e, ::testing::Values("tmux-256color", "xterm", "vt220"),
-                         [](const auto& info) {
-                             std::string name = info.param;
+                         [](const auto& test) {
+                             std::string name = test.param;
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });

@@ -354,8 +354,8 @@ TEST_P(EscapeE2e, AReportedBadNameStaysGlyphsOnTheScreenLeftBehind) {
 INSTANTIATE_TEST_SUITE_P(Locales, EscapeE2e,
                          ::testing::Values(Locale{"Utf8", "C.UTF-8", true},
                                            Locale{"Ascii", "C", false}),
-                         [](const ::testing::TestParamInfo<Locale>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Locale>& test) {
+                             return std::string(test.param.name);
                          });
 
 } // namespace

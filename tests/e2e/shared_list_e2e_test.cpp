@@ -320,8 +320,8 @@ const OddFileCase OddFileCases[] = {
     {"scheme dat", "RENEGADE/DATA/SCHEME.DAT", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Names, OddFile, ::testing::ValuesIn(OddFileCases), [](const auto& info) {
-    std::string name = info.param.name;
+INSTANTIATE_TEST_SUITE_P(Names, OddFile, ::testing::ValuesIn(OddFileCases), [](const auto& test) {
+    std::string name = test.param.name;
     std::replace(name.begin(), name.end(), ' ', '_');
     return name;
 });

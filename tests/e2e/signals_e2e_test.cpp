@@ -199,9 +199,9 @@ TEST(FileSizeLimitE2e, IsReportedOnOneLineWithTheListIntact) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SignalE2e, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<SignalCase>& info) {
-                             return std::string(info.param.place->name) + "_" +
-                                    info.param.signalName;
+                         [](const ::testing::TestParamInfo<SignalCase>& test) {
+                             return std::string(test.param.place->name) + "_" +
+                                    test.param.signalName;
                          });
 
 } // namespace

@@ -328,9 +328,9 @@ TEST_P(KeyWait, EndsOnOnePress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyWait, ::testing::ValuesIn(WaitCases),
-                         [](const ::testing::TestParamInfo<WaitCase>& info) {
+                         [](const ::testing::TestParamInfo<WaitCase>& test) {
                              std::string name =
-                                 std::string(info.param.term) + "_" + info.param.name;
+                                 std::string(test.param.term) + "_" + test.param.name;
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
@@ -369,8 +369,8 @@ const Refused RefusedTerminals[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Types, Unusable, ::testing::ValuesIn(RefusedTerminals),
-                         [](const ::testing::TestParamInfo<Refused>& info) {
-                             std::string name = info.param.term;
+                         [](const ::testing::TestParamInfo<Refused>& test) {
+                             std::string name = test.param.term;
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });

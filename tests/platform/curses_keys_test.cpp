@@ -35,8 +35,8 @@ TEST_P(EntryKeys, EveryDefinedKeyIsOneKey) {
 INSTANTIATE_TEST_SUITE_P(Terminals, EntryKeys,
                          ::testing::Values("tmux-256color", "screen", "xterm-256color", "putty",
                                            "vt220", "linux", "rxvt"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
+                         [](const ::testing::TestParamInfo<const char*>& terminal) {
+                             std::string name = terminal.param;
                              for (char& c : name) {
                                  c = c == '-' ? '_' : c;
                              }

@@ -677,7 +677,7 @@ protected:
         Installation& install;
         TestConsole t;
         Program program{t.console(), install.view(), install.programFile().string()};
-        explicit Run(Installation& install, const char* path) : install(install) {
+        explicit Run(Installation& installation, const char* path) : install(installation) {
             program.ProgramPath = install.programFile().string();
             program.ImageSize = Installation::ImageSize;
             program.Config = Installation::Configured(2, 2);
