@@ -8,7 +8,6 @@
 
 #include <clocale>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -20,13 +19,6 @@ constexpr std::string_view PackagedPath = TOVIK_PACKAGED_PATH;
 #else
 constexpr std::string_view PackagedPath;
 #endif
-
-// As start-up names the running program file, so that the two compare.
-std::string canonical(std::string_view path) {
-    std::error_code ec;
-    const auto resolved = std::filesystem::canonical(path, ec);
-    return ec ? std::string(path) : resolved.string();
-}
 
 constexpr std::string_view Version = "TOVIK 1.01\n";
 constexpr std::string_view Usage =
@@ -92,9 +84,10 @@ int check(int argc, char** argv) {
         }
         std::string problem;
         const auto dir = tovik::hostaccess::UserConfigDir(problem);
-        result = tovik::CheckBoardList(
-            tovik::DosView(std::move(*drives.table)), canonical(tovik::ExePath().string()),
-            dir ? *dir + "/" + std::string(tovik::UserRecordName) : std::string());
+        result = tovik::CheckBoardList(tovik::DosView(std::move(*drives.table)),
+                                       tovik::CanonicalPath(tovik::ExePath().string()),
+                                       dir ? *dir + "/" + std::string(tovik::UserRecordName)
+                                           : std::string());
     }
     std::fwrite(result.out.data(), 1, result.out.size(), stdout);
     std::fwrite(result.err.data(), 1, result.err.size(), stderr);
@@ -126,7 +119,7 @@ int main(int argc, char** argv) {
     tovik::Program program(console, tovik::DosView(std::move(*drives.table)),
                            tovik::ExePath().string());
     if (!PackagedPath.empty()) {
-        program.PackagedPath = canonical(PackagedPath);
+        program.PackagedPath = tovik::CanonicalPath(PackagedPath);
     }
     if (const auto dir = tovik::hostaccess::UserConfigDir(program.UserRecordProblem)) {
         program.UserRecordPath = *dir + "/" + std::string(tovik::UserRecordName);

@@ -2,6 +2,7 @@
 
 #include "console/banner.h"
 #include "console/fatal_error.h"
+#include "platform/dos/dos_exe_path.h"
 #include "platform/dos/dos_io.h"
 #include "platform/files/host_text.h"
 #include "shell/program_file.h"
@@ -10,21 +11,12 @@
 #include "store/load_action_list.h"
 #include "store/safe_rewrite.h"
 
-#include <filesystem>
-#include <system_error>
-
 namespace tovik {
 namespace {
 
 [[noreturn]] void waitAndExit(Console& console) {
     PressAnyKey(console);
     ExitProgram(console, ExitStatus::Failure);
-}
-
-std::string canonical(const std::string& path) {
-    std::error_code ec;
-    const auto resolved = std::filesystem::canonical(path, ec);
-    return ec ? path : resolved.string();
 }
 
 // A program file without a record: the per-user file may hold it, named in its messages.
@@ -56,10 +48,10 @@ StartUpResult readUserRecord(Program& program) {
     return StartUpResult::MainMenu;
 }
 
-// Steps 4 to 6: the program file and its record.
+// The program file, and the record at its end or in the per-user file.
 StartUpResult readConfiguration(Program& program) {
     Console& console = program.console;
-    program.ProgramPath = canonical(program.exePath);
+    program.ProgramPath = CanonicalPath(program.exePath);
     IoError error;
     const auto info = ReadProgramFile(program.ProgramPath, error);
     if (!info) {
@@ -86,7 +78,7 @@ StartUpResult readConfiguration(Program& program) {
     return StartUpResult::MainMenu;
 }
 
-// Steps 8 to 10: RENEGADE.DAT, the two directories and the list's home.
+// RENEGADE.DAT: the data and misc directories it names, and the one the list lives in.
 StartUpResult readRenegadeDat(Program& program) {
     Console& console = program.console;
     const std::string name = program.Config.RenegadePathText() + "RENEGADE.DAT";
@@ -115,7 +107,7 @@ StartUpResult readRenegadeDat(Program& program) {
     return StartUpResult::MainMenu;
 }
 
-// Step 11: SCHEME.DAT and the colours of the chosen scheme.
+// SCHEME.DAT: the colours of the chosen scheme.
 StartUpResult readScheme(Program& program) {
     Console& console = program.console;
     const std::string& dataDir = program.Dirs.DataDir;

@@ -10,4 +10,10 @@ std::filesystem::path ExePath() {
     return ec ? std::filesystem::path{} : path;
 }
 
+std::string CanonicalPath(std::string_view path) {
+    std::error_code ec;
+    const auto resolved = std::filesystem::canonical(path, ec);
+    return ec ? std::string(path) : resolved.string();
+}
+
 } // namespace tovik

@@ -1,11 +1,17 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace tovik {
 
 // The host path of the running program file, canonical; empty if the system does not say.
 // A host path, not a DOS one: the program need not lie on a DOS drive.
 std::filesystem::path ExePath();
+
+// `path` as ExePath names files, links and dots resolved, so that the two compare; `path`
+// itself when it cannot be resolved.
+std::string CanonicalPath(std::string_view path);
 
 } // namespace tovik
