@@ -73,7 +73,7 @@ void appendInPlace(Console& console, const DosView& dos, const ActionList& list,
         IoError ignored;
         if (created) {
             file->close(ignored);
-            DeleteDosFile(dos, list.Files.Lst, ignored);
+            dos.Delete(list.Files.Lst, ignored);
         } else {
             file->truncate(*before, ignored);
             file->flush(ignored);

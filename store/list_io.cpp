@@ -77,7 +77,7 @@ HostFile createFresh(Console& console, const DosView& dos, std::string_view dosN
         FatalError(console, error);
     }
     if (const auto host = dos.HostPath(dosName); host && hostfs::NameInUse(host->string())) {
-        if (!DeleteDosFile(dos, dosName, error)) {
+        if (!dos.Delete(dosName, error)) {
             FatalError(console, error);
         }
     }

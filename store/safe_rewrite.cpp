@@ -78,7 +78,7 @@ void CommitRewrite(Console& console, const DosView& dos, const ListFiles& files)
         FatalError(console, error);
     }
     const Places at = placesOf(console, dos, files);
-    if (dos.FileExists(files.Bak) && !DeleteDosFile(dos, files.Bak, error)) {
+    if (dos.FileExists(files.Bak) && !dos.Delete(files.Bak, error)) {
         FatalError(console, error);
     }
     bool done = false;
@@ -89,8 +89,7 @@ void CommitRewrite(Console& console, const DosView& dos, const ListFiles& files)
     } else if (linksRefused(error.code) && at.target == at.lst) {
         // No hard links here: the two renames, with the new list alone as ACTIONS.TMP
         // between them.
-        done = RenameDosFile(dos, files.Lst, files.Bak, error) &&
-               RenameDosFile(dos, files.Tmp, files.Lst, error);
+        done = dos.Rename(files.Lst, files.Bak, error) && dos.Rename(files.Tmp, files.Lst, error);
     } else if (linksRefused(error.code)) {
         // A linked list must stay a link: its former contents are copied to ACTIONS.BAK.
         done = copyFile(at.target, at.bak, error) && replaceTarget(at, error);
@@ -119,13 +118,13 @@ void RecoverInterruptedRewrite(Console& console, const DosView& dos, const ListF
         if (at.target != at.lst && hostfs::Exists(besideTarget(at.target))) {
             hostfs::Remove(besideTarget(at.target), ignored);
         }
-        if (!DeleteDosFile(dos, files.Tmp, error)) {
+        if (!dos.Delete(files.Tmp, error)) {
             FatalError(console, error);
         }
     } else {
         // Stopped between the renames: the new list is complete.
         console.writeLine("Previous operation failed!  Restoring updated ACTIONS.LST!");
-        if (!RenameDosFile(dos, files.Tmp, files.Lst, error)) {
+        if (!dos.Rename(files.Tmp, files.Lst, error)) {
             FatalError(console, error);
         }
     }

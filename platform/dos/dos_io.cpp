@@ -39,14 +39,6 @@ std::optional<std::uint64_t> DosFileLength(const DosView& dos, std::string_view 
     return file ? file->size(error) : std::nullopt;
 }
 
-bool RenameDosFile(const DosView& dos, std::string_view from, std::string_view to, IoError& error) {
-    const FileOpResult result = dos.Rename(from, to);
-    if (!result.ok()) {
-        error = IoError{"rename", std::string(from) + " to " + std::string(to), result.error};
-    }
-    return result.ok();
-}
-
 std::optional<std::string> HostPathOf(const DosView& dos, std::string_view dosName,
                                       IoError& error) {
     const auto host = dos.HostPath(dosName);
@@ -55,14 +47,6 @@ std::optional<std::string> HostPathOf(const DosView& dos, std::string_view dosNa
         return std::nullopt;
     }
     return host->string();
-}
-
-bool DeleteDosFile(const DosView& dos, std::string_view path, IoError& error) {
-    const FileOpResult result = dos.Delete(path);
-    if (!result.ok()) {
-        error = IoError{"delete", std::string(path), result.error};
-    }
-    return result.ok();
 }
 
 FileStamp DosFileStamp(const DosView& dos, std::string_view dosName) {

@@ -26,14 +26,8 @@ std::optional<std::string> ReadDosFileAt(const DosView& dos, std::string_view do
 std::optional<std::uint64_t> DosFileLength(const DosView& dos, std::string_view dosName,
                                            IoError& error);
 
-// Renames by DOS names; an existing target is refused, as DOS does.
-bool RenameDosFile(const DosView& dos, std::string_view from, std::string_view to, IoError& error);
-
 // The host path of a DOS name, or a failure naming it.
 std::optional<std::string> HostPathOf(const DosView& dos, std::string_view dosName, IoError& error);
-
-// Deletes a file by its DOS name.
-bool DeleteDosFile(const DosView& dos, std::string_view path, IoError& error);
 
 // The stamp of a file by its DOS name; an absent or unplaceable file has an empty one.
 FileStamp DosFileStamp(const DosView& dos, std::string_view dosName);

@@ -19,43 +19,51 @@ bool DosView::FileExists(std::string_view spec) const {
 }
 
 std::optional<fs::path> DosView::HostPath(std::string_view dosPath) const {
-    FileOpResult unused;
+    IoError unused;
     return hostPathOf(dosPath, unused);
 }
 
-FileOpResult DosView::Rename(std::string_view from, std::string_view to) const {
-    FileOpResult failure;
-    const auto hostFrom = hostPathOf(from, failure);
-    if (!hostFrom) {
-        return failure;
+// Failures name the DOS paths, as the operator knows them.
+bool DosView::Rename(std::string_view from, std::string_view to, IoError& error) const {
+    error = IoError{"rename", std::string(from) + " to " + std::string(to)};
+    const auto hostFrom = hostPathOf(from, error);
+    const auto hostTo = hostFrom ? hostPathOf(to, error) : std::nullopt;
+    IoError host;
+    if (hostTo && !hostfs::RenameNoReplace(hostFrom->string(), hostTo->string(), host)) {
+        error.code = host.code;
+        return false;
     }
-    const auto hostTo = hostPathOf(to, failure);
-    if (!hostTo) {
-        return failure;
-    }
-    return RenameNoReplace(*hostFrom, *hostTo);
+    return hostTo.has_value();
 }
 
-FileOpResult DosView::Delete(std::string_view path) const {
-    FileOpResult failure;
-    const auto host = hostPathOf(path, failure);
-    return host ? DeleteHostFile(*host) : failure;
+bool DosView::Delete(std::string_view path, IoError& error) const {
+    error = IoError{"delete", std::string(path)};
+    const auto found = hostPathOf(path, error);
+    IoError host;
+    if (found && !hostfs::Remove(found->string(), host)) {
+        error.code = host.code;
+        return false;
+    }
+    return found.has_value();
 }
 
 // A rejected name and an unknown drive get DOS's words: no errno says them better.
-std::optional<fs::path> DosView::hostPathOf(std::string_view dosPath, FileOpResult& failure) const {
+std::optional<fs::path> DosView::hostPathOf(std::string_view dosPath, IoError& error) const {
     const auto qualified = QualifyPath(dosPath);
     if (!qualified) {
-        failure = FileOpResult{EINVAL, std::string(kBadFileName.message)};
+        error.code = EINVAL;
+        error.why = std::string(kBadFileName.message);
         return std::nullopt;
     }
     if (!drives_.find((*qualified)[0])) {
-        failure = FileOpResult{ENODEV, "Invalid drive"};
+        error.code = ENODEV;
+        error.why = "Invalid drive";
         return std::nullopt;
     }
     auto host = ResolveHostPath(drives_, *qualified);
     if (!host) {
-        failure = FileOpResult{EINVAL, std::string(kBadFileName.message)};
+        error.code = EINVAL;
+        error.why = std::string(kBadFileName.message);
     }
     return host;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/dos/dos_drives.h"
-#include "platform/dos/dos_file_ops.h"
+#include "platform/files/host_file.h"
 
 #include <filesystem>
 #include <optional>
@@ -28,15 +28,15 @@ public:
     // the table or wildcards.
     std::optional<std::filesystem::path> HostPath(std::string_view dosPath) const;
 
-    // Renames by DOS names; an existing target is refused (EEXIST).
-    FileOpResult Rename(std::string_view from, std::string_view to) const;
+    // Renames by DOS names; an existing target is refused (EEXIST), as DOS does.
+    bool Rename(std::string_view from, std::string_view to, IoError& error) const;
 
-    // Deletes a file by its DOS name.
-    FileOpResult Delete(std::string_view path) const;
+    // Deletes a file by its DOS name; a directory is refused, as DOS does.
+    bool Delete(std::string_view path, IoError& error) const;
 
 private:
-    std::optional<std::filesystem::path> hostPathOf(std::string_view dosPath,
-                                                    FileOpResult& failure) const;
+    // A failure names the DOS path; `error` says what was tried.
+    std::optional<std::filesystem::path> hostPathOf(std::string_view dosPath, IoError& error) const;
 
     DriveTable drives_;
 };

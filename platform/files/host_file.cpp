@@ -289,6 +289,30 @@ bool Rename(const std::string& from, const std::string& to, IoError& error) {
     return true;
 }
 
+bool RenameNoReplace(const std::string& from, const std::string& to, IoError& error) {
+    const auto failed = [&](int code) {
+        error = IoError{"rename", from + " to " + to, code};
+        return false;
+    };
+    if (injected(faults::Operation::Rename, from)) {
+        return failed(errno);
+    }
+    // The kernel refuses an existing target without a window between test and rename.
+    // Some file systems do not know the flag (EINVAL); for those a test first is good
+    // enough, since only the operator works on the board's files while we run.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return failed(errno);
+    }
+    struct stat target {};
+    if (::lstat(to.c_str(), &target) == 0) {
+        return failed(EEXIST);
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0 || failed(errno);
+}
+
 bool Link(const std::string& from, const std::string& to, IoError& error) {
     if (injected(faults::Operation::Link, from) || ::link(from.c_str(), to.c_str()) != 0) {
         error = IoError{"link", from + " to " + to, errno};
@@ -334,15 +358,6 @@ bool SyncDirectoryOf(const std::string& path, IoError& error) {
     }
     ::close(fd);
     return ok;
-}
-
-std::optional<std::uint64_t> FileSize(const std::string& path, IoError& error) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        error = IoError{"read the size of", path, errno};
-        return std::nullopt;
-    }
-    return static_cast<std::uint64_t>(st.st_size);
 }
 
 FileStamp Stamp(const std::string& path) {

@@ -89,6 +89,8 @@ bool IsOddFile(const std::string& path);
 
 // Replaces `to`, if there is one, in one step.
 bool Rename(const std::string& from, const std::string& to, IoError& error);
+// Refuses an existing `to` (EEXIST), as DOS does.
+bool RenameNoReplace(const std::string& from, const std::string& to, IoError& error);
 // A second name for the file `from` (not following a link); `to` must not exist.
 bool Link(const std::string& from, const std::string& to, IoError& error);
 // The file a symbolic link leads to, fully resolved; none when `path` is not a link.
@@ -96,7 +98,6 @@ std::optional<std::string> LinkTarget(const std::string& path);
 bool Remove(const std::string& path, IoError& error);
 // Makes renames and removals in the directory of `path` durable.
 bool SyncDirectoryOf(const std::string& path, IoError& error);
-std::optional<std::uint64_t> FileSize(const std::string& path, IoError& error);
 bool Exists(const std::string& path);
 // Anything has the name, a dangling link too.
 bool NameInUse(const std::string& path);

@@ -134,15 +134,17 @@ TEST_F(DosViewTest, RenameRefusesAnExistingTarget) {
     tree_.file("c/work/actions.lst", "list");
     tree_.file("c/work/ACTIONS.TMP", "new list");
 
-    const auto refused = view_.Rename("C:\\WORK\\ACTIONS.TMP", "C:\\WORK\\ACTIONS.LST");
-    EXPECT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error, EEXIST);
-    EXPECT_EQ(refused.message, "File exists");
+    IoError refused;
+    EXPECT_FALSE(view_.Rename("C:\\WORK\\ACTIONS.TMP", "C:\\WORK\\ACTIONS.LST", refused));
+    EXPECT_EQ(refused.code, EEXIST);
+    EXPECT_EQ(refused.message(),
+              "Cannot rename C:\\WORK\\ACTIONS.TMP to C:\\WORK\\ACTIONS.LST: File exists");
     EXPECT_EQ(ReadText(onC("work/actions.lst")), "list");
     EXPECT_EQ(ReadText(onC("work/ACTIONS.TMP")), "new list");
 
-    EXPECT_TRUE(view_.Rename("C:\\WORK\\ACTIONS.LST", "C:\\WORK\\ACTIONS.BAK").ok());
-    EXPECT_TRUE(view_.Rename("C:\\WORK\\ACTIONS.TMP", "C:\\WORK\\ACTIONS.LST").ok());
+    IoError error;
+    EXPECT_TRUE(view_.Rename("C:\\WORK\\ACTIONS.LST", "C:\\WORK\\ACTIONS.BAK", error));
+    EXPECT_TRUE(view_.Rename("C:\\WORK\\ACTIONS.TMP", "C:\\WORK\\ACTIONS.LST", error));
     EXPECT_EQ(ReadText(onC("work/ACTIONS.BAK")), "list");
     EXPECT_EQ(ReadText(onC("work/ACTIONS.LST")), "new list");
     EXPECT_FALSE(fs::exists(onC("work/actions.lst")));
@@ -151,20 +153,32 @@ TEST_F(DosViewTest, RenameRefusesAnExistingTarget) {
 
 TEST_F(DosViewTest, RenameAndDeleteFailures) {
     tree_.dir("c/bbs/empty");
-    const auto missing = view_.Rename("C:\\BBS\\NONE.TXT", "C:\\BBS\\OTHER.TXT");
-    EXPECT_EQ(missing.error, ENOENT);
-    EXPECT_EQ(missing.message, "No such file or directory");
-    EXPECT_EQ(view_.Rename("C:\\BBS\\A B", "C:\\BBS\\X").message, "Bad file name");
-    EXPECT_EQ(view_.Rename("C:\\BBS\\X", "Q:\\X").error, ENODEV);
-    EXPECT_EQ(view_.Delete("C:\\BBS\\NONE.TXT").error, ENOENT);
-    EXPECT_FALSE(view_.Delete("C:\\BBS\\EMPTY").ok());
+    const auto rename = [&](std::string_view from, std::string_view to) {
+        IoError error;
+        EXPECT_FALSE(view_.Rename(from, to, error)) << from;
+        return error;
+    };
+    const auto remove = [&](std::string_view path) {
+        IoError error;
+        EXPECT_FALSE(view_.Delete(path, error)) << path;
+        return error;
+    };
+    const IoError missing = rename("C:\\BBS\\NONE.TXT", "C:\\BBS\\OTHER.TXT");
+    EXPECT_EQ(missing.code, ENOENT);
+    EXPECT_EQ(missing.reason(), "No such file or directory");
+    EXPECT_EQ(rename("C:\\BBS\\A B", "C:\\BBS\\X").reason(), "Bad file name");
+    EXPECT_EQ(rename("C:\\BBS\\X", "Q:\\X").code, ENODEV);
+    EXPECT_EQ(remove("C:\\BBS\\NONE.TXT").message(),
+              "Cannot delete C:\\BBS\\NONE.TXT: No such file or directory");
+    remove("C:\\BBS\\EMPTY");
     EXPECT_TRUE(fs::is_directory(onC("bbs/empty")));
-    EXPECT_EQ(view_.Delete("C:\\BBS\\*.*").message, "Bad file name");
+    EXPECT_EQ(remove("C:\\BBS\\*.*").reason(), "Bad file name");
 }
 
 TEST_F(DosViewTest, DeleteByDosName) {
     tree_.file("c/bbs/actions.bak");
-    EXPECT_TRUE(view_.Delete("actions.bak").ok());
+    IoError error;
+    EXPECT_TRUE(view_.Delete("actions.bak", error));
     EXPECT_FALSE(fs::exists(onC("bbs/actions.bak")));
 }
 
