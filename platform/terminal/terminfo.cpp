@@ -1,5 +1,8 @@
 #include "platform/terminal/terminfo.h"
 
+#include "platform/screen/screen_model.h"
+
+#include <cstdlib>
 #include <cstring>
 #include <curses.h>
 #include <term.h>
@@ -87,6 +90,43 @@ std::string cursorUp(int count) {
         out += one;
     }
     return out;
+}
+
+std::string terminalType() {
+    const char* type = std::getenv("TERM");
+    return type != nullptr ? type : "";
+}
+
+bool sevenBitLineDrawing() {
+    const char* acsc = capability("acsc");
+    if (acsc == nullptr) {
+        return true; // ncurses's own ASCII defaults
+    }
+    for (const char* p = acsc; *p != '\0'; ++p) {
+        if ((static_cast<unsigned char>(*p) & 0x80) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<std::string> refusedTerminal(int fd) {
+    int status = 0;
+    if (setupterm(nullptr, fd, &status) != OK) {
+        return "tovik: unknown terminal type '" + terminalType() + "'";
+    }
+    const bool addressable = capability("cup") != nullptr;
+    const int rows = tigetnum(const_cast<char*>("lines"));
+    const int cols = tigetnum(const_cast<char*>("cols"));
+    del_curterm(cur_term);
+    if (!addressable) {
+        return "tovik: the terminal type '" + terminalType() + "' cannot place the cursor";
+    }
+    if (rows > 0 && cols > 0 && (rows < ScreenRows || cols < ScreenCols)) {
+        return "tovik: the terminal must be at least 80x25; this one is " + std::to_string(cols) +
+               "x" + std::to_string(rows);
+    }
+    return std::nullopt;
 }
 
 } // namespace tovik::terminfo

@@ -3,6 +3,7 @@
 #include "platform/screen/ansi_screen.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tovik::terminfo {
@@ -28,5 +29,17 @@ std::string attributeCodes(std::uint8_t attr, ColourDepth depth);
 
 // Moves the cursor `count` rows up; empty when the terminal cannot.
 std::string cursorUp(int count);
+
+// The terminal type TERM names; empty when it is unset.
+std::string terminalType();
+
+// Whether the entry's line-drawing set (acsc) draws with 7-bit characters, as the VT100's
+// does. Some (TERM=ansi) map it to raw code page 437 bytes, which mean something else in
+// the locale's character set; then the ASCII look-alikes are drawn instead.
+bool sevenBitLineDrawing();
+
+// Why the terminal on `fd` cannot show the program, looked up in its entry before anything
+// is sent to it; the entry is let go again.
+std::optional<std::string> refusedTerminal(int fd);
 
 } // namespace tovik::terminfo

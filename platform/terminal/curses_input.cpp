@@ -1,0 +1,90 @@
+#include "platform/terminal/curses_keys.h"
+#include "platform/terminal/curses_state.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <curses.h>
+#include <poll.h>
+#include <unistd.h>
+#include <utility>
+
+namespace tovik {
+
+std::optional<TermInput> CursesTerminal::State::readNow() {
+    for (;;) {
+        wint_t ch = 0;
+        const int result = wget_wch(stdscr, &ch);
+        if (result == ERR) {
+            return std::nullopt;
+        }
+        if (result == KEY_CODE_YES) {
+            if (const auto input = MapCursesKey(static_cast<int>(ch))) {
+                return input;
+            }
+            continue; // KEY_RESIZE and the like
+        }
+        return TermInput::character(static_cast<char32_t>(ch));
+    }
+}
+
+std::optional<TermInput> CursesTerminal::State::readWithinEscDelay() {
+    wtimeout(stdscr, get_escdelay());
+    auto input = readNow();
+    nodelay(stdscr, TRUE);
+    return input;
+}
+
+std::optional<DosKey> CursesTerminal::pollKey() {
+    State& s = *state_;
+    // Within a sequence the next byte may still be on its way. The first is not: ncurses
+    // has waited for it before it handed over the Esc.
+    bool first = true;
+    const KeyDecoder::ReadyInput ready = [&s, &first]() {
+        const bool now = std::exchange(first, false);
+        return now ? s.readNow() : s.readWithinEscDelay();
+    };
+    for (;;) {
+        auto input = s.decoder.takePending();
+        if (!input) {
+            input = s.readNow();
+        }
+        if (!input) {
+            return std::nullopt;
+        }
+        const auto key = s.decoder.decode(*input, ready);
+        if (key && !s.tooSmall) {
+            return key; // keys typed while the screen cannot be seen are dropped
+        }
+    }
+}
+
+DosKey CursesTerminal::waitKey() {
+    State& s = *state_;
+    for (;;) {
+        if (const auto key = pollKey()) {
+            return *key;
+        }
+        std::array<pollfd, 2> fds = {{{s.fd, POLLIN, 0}, {s.wakeRead, POLLIN, 0}}};
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            std::array<char, 64> drain{};
+            while (::read(s.wakeRead, drain.data(), drain.size()) > 0) {
+            }
+            s.onResize();
+        }
+        if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
+            (fds[0].revents & POLLIN) == 0) {
+            break; // the terminal went away
+        }
+    }
+    s.shutDown();
+    std::exit(static_cast<int>(ExitStatus::Failure));
+}
+
+} // namespace tovik
