@@ -1,6 +1,6 @@
 #include "bench/generated_list.h"
 
-#include "store/load_action_list.h"
+#include "commands/load_action_list.h"
 
 #include <array>
 #include <cstdlib>

@@ -1,12 +1,12 @@
 // The list store: loading, the correction pass, a lookup and the sorted rewrite.
 #include "bench/bench_sizes.h"
 #include "bench/generated_list.h"
+#include "commands/load_action_list.h"
 #include "platform/dos/dos_name.h"
 #include "store/alphabetize.h"
 #include "store/find_action.h"
 #include "store/line_reader.h"
 #include "store/list_io.h"
-#include "store/load_action_list.h"
 #include "store/safe_rewrite.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "commands/alphabetize_command.h"
 
+#include "commands/list_guard.h"
 #include "console/banner.h"
 #include "store/alphabetize.h"
-#include "store/list_guard.h"
 #include "store/safe_rewrite.h"
 
 namespace tovik {

@@ -1,11 +1,11 @@
 #include "commands/action_editor_form.h"
 #include "commands/action_name_prompt.h"
 #include "commands/change_commands.h"
+#include "commands/list_guard.h"
 #include "commands/renegade_reading.h"
 #include "commands/show_action.h"
 #include "console/banner.h"
 #include "store/append_record.h"
-#include "store/list_guard.h"
 
 namespace tovik {
 

@@ -1,11 +1,11 @@
 #include "commands/action_name_prompt.h"
 #include "commands/change_commands.h"
+#include "commands/list_guard.h"
 #include "commands/show_action.h"
 #include "console/banner.h"
 #include "platform/dos/dos_name.h"
 #include "store/copy_list.h"
 #include "store/find_action.h"
-#include "store/list_guard.h"
 #include "store/safe_rewrite.h"
 
 namespace tovik {

@@ -1,5 +1,6 @@
 // ACTIONS.LST as the loader finds it: any bytes, checked, reported and possibly corrected
 // through the rewrite.
+#include "commands/load_action_list.h"
 #include "fuzz_support.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_view.h"
@@ -7,7 +8,6 @@
 #include "platform/terminal/text_console.h"
 #include "shell/check_list.h"
 #include "store/action_list.h"
-#include "store/load_action_list.h"
 
 #include <memory>
 

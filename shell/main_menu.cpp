@@ -2,12 +2,12 @@
 
 #include "commands/alphabetize_command.h"
 #include "commands/change_commands.h"
+#include "commands/list_guard.h"
 #include "commands/view_command.h"
 #include "console/banner.h"
 #include "console/crunched_screen.h"
 #include "platform/dos/dos_name.h"
 #include "shell/setup.h"
-#include "store/list_guard.h"
 #include "store/printable_list.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include "commands/list_guard.h"
+#include "commands/load_action_list.h"
 #include "console/banner.h"
 #include "console/fatal_error.h"
 #include "platform/dos/dos_exe_path.h"
@@ -7,8 +9,6 @@
 #include "platform/files/host_text.h"
 #include "shell/program_file.h"
 #include "shell/user_record.h"
-#include "store/list_guard.h"
-#include "store/load_action_list.h"
 #include "store/safe_rewrite.h"
 
 namespace tovik {

@@ -1,6 +1,6 @@
 #include "command_fixture.h"
 #include "commands/change_commands.h"
-#include "store/load_action_list.h"
+#include "commands/load_action_list.h"
 #include "support/file_faults.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 // Thousands of random keys through the whole program on a copy of the demo installation.
 // Whatever the keys do, the program must not fail, and the lists it leaves behind must be
 // complete, load again without a report, and agree with what the program holds in memory.
+#include "commands/load_action_list.h"
 #include "shell/run_program.h"
-#include "store/load_action_list.h"
 #include "store/printable_list.h"
 #include "support/installation.h"
 #include "support/test_console.h"

@@ -1,7 +1,7 @@
+#include "commands/list_guard.h"
 #include "console/banner.h"
 #include "console/crunched_screen.h"
 #include "shell/main_menu.h"
-#include "store/list_guard.h"
 #include "support/installation.h"
 #include "support/test_console.h"
 

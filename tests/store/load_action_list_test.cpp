@@ -1,5 +1,5 @@
+#include "commands/load_action_list.h"
 #include "list_fixture.h"
-#include "store/load_action_list.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "store/list_guard.h"
+#include "commands/list_guard.h"
 
+#include "commands/load_action_list.h"
 #include "console/banner.h"
 #include "platform/dos/dos_io.h"
-#include "store/load_action_list.h"
 
 #include <chrono>
 #include <thread>

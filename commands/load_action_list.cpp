@@ -1,4 +1,4 @@
-#include "store/load_action_list.h"
+#include "commands/load_action_list.h"
 
 #include "console/banner.h"
 #include "console/fatal_error.h"
