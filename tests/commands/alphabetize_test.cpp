@@ -104,6 +104,10 @@ struct Sorting {
     std::vector<std::string> sorted;
 };
 
+void PrintTo(const Sorting& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class AlphabetizeYesTest : public AlphabetizeTest, public ::testing::WithParamInterface<Sorting> {};
 
 TEST_P(AlphabetizeYesTest, RewritesTheListInTheTablesOrder) {
@@ -179,6 +183,10 @@ struct Broken {
     std::string list;
     std::vector<std::string> table;
 };
+
+void PrintTo(const Broken& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class AlphabetizeBrokenTest : public AlphabetizeTest,
                               public ::testing::WithParamInterface<Broken> {};

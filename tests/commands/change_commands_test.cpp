@@ -144,6 +144,10 @@ struct NearName {
     const char* created;
 };
 
+void PrintTo(const NearName& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class CreateNearNameTest : public ChangeTest, public ::testing::WithParamInterface<NearName> {};
 
 TEST_P(CreateNearNameTest, IsAccepted) {
@@ -168,6 +172,10 @@ struct ListEnd {
     std::optional<std::string> before;
     bool rewritten;
 };
+
+void PrintTo(const ListEnd& c, std::ostream* os) {
+    *os << c.what;
+}
 
 const std::string Hug = Record("HUG");
 const std::string HugUnended = Hug.substr(0, Hug.size() - 2);
@@ -254,6 +262,10 @@ struct FailedWrite {
     const char* what;
     std::optional<std::string> before;
 };
+
+void PrintTo(const FailedWrite& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class CreateFailedWriteTest : public ChangeTest, public ::testing::WithParamInterface<FailedWrite> {
 protected:
@@ -469,6 +481,10 @@ struct Removal {
     const char* search;
     std::vector<std::string> left;
 };
+
+void PrintTo(const Removal& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class DeleteTest : public ChangeTest, public ::testing::WithParamInterface<Removal> {};
 

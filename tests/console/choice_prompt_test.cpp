@@ -49,6 +49,10 @@ struct ChoiceCase {
     int defaultChoice = 1;
 };
 
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class ChoicePromptKeys : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(ChoicePromptKeys, EndsWithTheChoice) {
@@ -178,6 +182,10 @@ struct YesNoCase {
     std::vector<DosKey> keys;
     int expected;
 };
+
+void PrintTo(const YesNoCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class YesNoKeys : public ::testing::TestWithParam<YesNoCase> {};
 

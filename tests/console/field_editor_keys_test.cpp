@@ -55,6 +55,10 @@ struct KeyCase {
     std::string escapeText = "escaped";
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class FieldEditorKeys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(FieldEditorKeys, EndsWithTheTextAndPlace) {

@@ -177,6 +177,10 @@ struct ShowCase {
     int repairedFirstVisible;
 };
 
+void PrintTo(const ShowCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class FieldShowOnly : public FieldScreen, public ::testing::WithParamInterface<ShowCase> {};
 
 TEST_P(FieldShowOnly, DrawsWhatEditingDrawsAndReturnsAtOnce) {

@@ -31,6 +31,10 @@ struct DecodeCase {
     int untouchedAt;                         // a cell offset the stream must not write
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class Decoder : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(Decoder, LeavesTheseCells) {

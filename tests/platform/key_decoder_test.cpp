@@ -74,6 +74,10 @@ struct Case {
     std::vector<DosKey> keys;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class TerminalSequences : public ::testing::TestWithParam<Case> {};
 
 TEST_P(TerminalSequences, DecodeToDosKeys) {

@@ -38,6 +38,10 @@ struct WrapCase {
     int endCol;
 };
 
+void PrintTo(const WrapCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class ItemWrap : public ::testing::TestWithParam<WrapCase> {};
 
 TEST_P(ItemWrap, ItemThatDoesNotFitStartsOnTheNextRow) {
