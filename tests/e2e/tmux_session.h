@@ -94,6 +94,8 @@ private:
     struct Snapshot;
 
     std::optional<Snapshot> snapshot() const;
+    // A dead pane's snapshot, asked again until it has the exit status or time is up.
+    Snapshot withExitStatus(Snapshot dead, std::chrono::steady_clock::time_point deadline) const;
     void nudgeServer() const;
     // Runs tmux commands, one after another in one client, on this session's server.
     ProcessResult tmux(std::initializer_list<std::vector<std::string>> commands) const;
