@@ -129,6 +129,15 @@ TEST(TmuxSession, WaitingStopsWhenTheProgramEnds) {
     EXPECT_TRUE(session.waitForText("bye")); // the last screen stays readable
 }
 
+TEST(TmuxSession, AProgramThatEndsRightAfterItsOutputLeavesAllOfIt) {
+    TmuxSession session;
+    ASSERT_TRUE(session.start(shell("seq 3000; printf last; exit 5")));
+    EXPECT_EQ(session.waitForExit(), 5);
+    const Screen screen = session.screen();
+    EXPECT_EQ(screen.line(24), "3000");
+    EXPECT_EQ(screen.line(25), "last");
+}
+
 TEST(TmuxSession, ResizeChangesTheTerminalSize) {
     TmuxSession session;
     ASSERT_TRUE(
