@@ -10,6 +10,7 @@
 namespace tovik {
 namespace {
 
+using testing::AltX;
 using testing::CaseName;
 using testing::Ch;
 using testing::Del;
@@ -18,10 +19,12 @@ using testing::End;
 using testing::Enter;
 using testing::Esc;
 using testing::Ext;
+using testing::F1;
 using testing::Fill;
 using testing::Home;
 using testing::Keys;
 using testing::Left;
+using testing::PgDn;
 using testing::ProgramTest;
 using testing::Repeat;
 using testing::Right;
@@ -190,10 +193,6 @@ TEST_P(FormNavigation, ExitCodeChoosesTheNextField) {
     EXPECT_EQ(status, SessionEnded::ScriptRanOut);
     expectEditing(c.to, c.col);
 }
-
-const DosKey F1 = Ext(scan::F1);
-const DosKey PgDn = Ext(scan::PgDn);
-const DosKey AltX = Ext(scan::AltX);
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, FormNavigation,

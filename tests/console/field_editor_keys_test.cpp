@@ -12,28 +12,18 @@ namespace {
 
 using testing::Backspace;
 using testing::Ch;
+using testing::Del;
+using testing::End;
 using testing::Enter;
 using testing::Esc;
 using testing::Ext;
+using testing::Home;
+using testing::Ins;
+using testing::Left;
+using testing::Right;
 using testing::Tab;
 using testing::TestConsole;
-
-// Typed text, then the other keys.
-std::vector<DosKey> Typed(std::string_view text, std::vector<DosKey> then = {}) {
-    std::vector<DosKey> keys{};
-    for (const char c : text) {
-        keys.push_back(Ch(c));
-    }
-    keys.insert(keys.end(), then.begin(), then.end());
-    return keys;
-}
-
-const DosKey Home = Ext(scan::Home);
-const DosKey End = Ext(scan::End);
-const DosKey Left = Ext(scan::Left);
-const DosKey Right = Ext(scan::Right);
-const DosKey Del = Ext(scan::Del);
-const DosKey Ins = Ext(scan::Ins);
+using testing::Typed;
 
 const std::string Fifteen = "abcdefghijklmno";
 

@@ -19,31 +19,30 @@ namespace tovik {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AltX;
 using testing::CaseName;
 using testing::Ch;
+using testing::Down;
 using testing::Enter;
 using testing::Esc;
 using testing::Ext;
 using testing::Installation;
+using testing::Left;
+using testing::Right;
 using testing::RowsBlank;
 using testing::SchemeDat;
 using testing::SchemeFixture;
+using testing::ShiftTab;
 using testing::ShowsAt;
 using testing::Tab;
 using testing::TestConsole;
+using testing::Up;
 
 using Colours = std::array<std::uint8_t, 10>;
 // The installation's three schemes.
 constexpr Colours DefaultColours{15, 7, 13, 11, 9, 14, 31, 12, 142, 10};
 constexpr Colours BlueColours{9, 1, 11, 3, 9, 1, 11, 3, 9, 1};
 constexpr Colours GreenColours{10, 2, 10, 2, 10, 2, 10, 2, 10, 2};
-
-const DosKey ShiftTab = Ext(scan::ShiftTab);
-const DosKey Up = Ext(scan::Up);
-const DosKey Down = Ext(scan::Down);
-const DosKey Left = Ext(scan::Left);
-const DosKey Right = Ext(scan::Right);
-const DosKey AltX = Ext(scan::AltX);
 
 // Del at the start of the path field until nothing is left.
 std::vector<DosKey> ClearPath() {

@@ -2,6 +2,7 @@
 
 #include "platform/script_terminal.h"
 #include "platform/text_console.h"
+#include "support/keys.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -10,18 +11,6 @@
 #include <vector>
 
 namespace tovik::testing {
-
-// Keys for scripts: ordinary characters and extended keys by name.
-inline DosKey Ch(char c) {
-    return DosKey::character(static_cast<std::uint8_t>(c));
-}
-inline DosKey Ext(std::uint8_t scanCode) {
-    return DosKey::extended(scanCode);
-}
-inline const DosKey Enter = DosKey::character(keychar::Enter);
-inline const DosKey Esc = DosKey::character(keychar::Esc);
-inline const DosKey Tab = DosKey::character(keychar::Tab);
-inline const DosKey Backspace = DosKey::character(keychar::Backspace);
 
 // A console whose keys come from a script and whose screen can be read back.
 class TestConsole {
