@@ -16,23 +16,23 @@
 namespace tovik {
 namespace {
 
-using testing::CaseName;
-using testing::Ch;
-using testing::Enter;
-using testing::Esc;
-using testing::Fill;
-using testing::KeyPrompt;
-using testing::Keys;
-using testing::ListProgramTest;
-using testing::Record;
-using testing::Records;
-using testing::Repeat;
-using testing::ShowsAt;
-using testing::TableNames;
-using testing::TestConsole;
-using testing::Typed;
+using test::CaseName;
+using test::Ch;
+using test::Enter;
+using test::Esc;
+using test::Fill;
+using test::KeyPrompt;
+using test::Keys;
+using test::ListProgramTest;
+using test::Record;
+using test::Records;
+using test::Repeat;
+using test::ShowsAt;
+using test::TableNames;
+using test::TestConsole;
+using test::Typed;
 
-const std::string ListPath = std::string(testing::ListDir) + "ACTIONS.LST";
+const std::string ListPath = std::string(test::ListDir) + "ACTIONS.LST";
 
 class AlphabetizeTest : public ListProgramTest {
 protected:
@@ -172,7 +172,7 @@ TEST_F(AlphabetizeTest, AnOrderedListIsBackedUpUnchanged) {
 TEST_F(AlphabetizeTest, WithoutAListYesWritesNothing) {
     EXPECT_EQ(alphabetize({Ch('y')}), TestConsole::Returned);
     EXPECT_EQ(t.row(5), "Save as sorted? Yes");
-    EXPECT_TRUE(testing::RowsBlank(t.screen(), 6, ScreenRows));
+    EXPECT_TRUE(test::RowsBlank(t.screen(), 6, ScreenRows));
     for (const char* file : {"ACTIONS.LST", "ACTIONS.TMP", "ACTIONS.BAK"}) {
         EXPECT_EQ(contents(file), std::nullopt) << file;
     }

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tovik::testing {
+namespace tovik::test {
 
 inline constexpr std::string_view SearchInstruction =
     "Enter partial search string or ? for a list. Press <ESC> to return.";
@@ -60,4 +60,4 @@ protected:
     std::vector<std::string> names() const { return TableNames(program.List.Table); }
 };
 
-} // namespace tovik::testing
+} // namespace tovik::test

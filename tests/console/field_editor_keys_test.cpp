@@ -10,20 +10,20 @@
 namespace tovik {
 namespace {
 
-using testing::Backspace;
-using testing::Ch;
-using testing::Del;
-using testing::End;
-using testing::Enter;
-using testing::Esc;
-using testing::Ext;
-using testing::Home;
-using testing::Ins;
-using testing::Left;
-using testing::Right;
-using testing::Tab;
-using testing::TestConsole;
-using testing::Typed;
+using test::Backspace;
+using test::Ch;
+using test::Del;
+using test::End;
+using test::Enter;
+using test::Esc;
+using test::Ext;
+using test::Home;
+using test::Ins;
+using test::Left;
+using test::Right;
+using test::Tab;
+using test::TestConsole;
+using test::Typed;
 
 const std::string Fifteen = "abcdefghijklmno";
 
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                 .cursorCol = 4},
         KeyCase{
             .what = "Tab without E", .text = "x", .keys = {Tab}, .result = "x", .exitCode = -2}),
-    testing::CaseName<KeyCase>);
+    test::CaseName<KeyCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Scrolling, FieldEditorKeys,
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                               .exitCode = exitcode::Home,
                               .startCursorCol = 4,
                               .startFirstVisible = 6}),
-    testing::CaseName<KeyCase>);
+    test::CaseName<KeyCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Typing, FieldEditorKeys,
@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                 .result = "old",
                 .exitCode = exitcode::Esc,
                 .escapeText = "  old  "}),
-    testing::CaseName<KeyCase>);
+    test::CaseName<KeyCase>);
 
 INSTANTIATE_TEST_SUITE_P(ChangeExits, FieldEditorKeys,
                          ::testing::Values(KeyCase{.what = "an accepted character",
@@ -326,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(ChangeExits, FieldEditorKeys,
                                                    .result = "ab",
                                                    .cursorCol = 3,
                                                    .startCursorCol = 3}),
-                         testing::CaseName<KeyCase>);
+                         test::CaseName<KeyCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Options, FieldEditorKeys,
@@ -381,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
                               .result = "abc",
                               .cursorCol = 6,
                               .startCursorCol = 3}),
-    testing::CaseName<KeyCase>);
+    test::CaseName<KeyCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Entry, FieldEditorKeys,
@@ -431,7 +431,7 @@ INSTANTIATE_TEST_SUITE_P(
                               .result = "abcd",
                               .cursorCol = 5,
                               .startCursorCol = 4}),
-    testing::CaseName<KeyCase>);
+    test::CaseName<KeyCase>);
 
 } // namespace
 } // namespace tovik

@@ -18,9 +18,9 @@
 namespace tovik::e2e {
 namespace {
 namespace fs = std::filesystem;
-using testing::Backspace;
-using testing::Ch;
-using testing::Ext;
+using test::Backspace;
+using test::Ch;
+using test::Ext;
 
 // One step typed both into tmux and into the in-process program.
 struct Step {
@@ -57,7 +57,7 @@ std::string LongLine() {
 
 // The program run in-process on its own copy of the demo with the keys of steps [0, count).
 ScreenModel ModelScreen(const fs::path& dir, const std::vector<Step>& steps, std::size_t count) {
-    testing::TestConsole console;
+    test::TestConsole console;
     for (std::size_t i = 0; i < count; ++i) {
         if (steps[i].tmuxKeys.empty()) {
             console.type(steps[i].text);
@@ -98,7 +98,7 @@ std::vector<Step> EditingSteps() {
     return {
         Key("c", Ch('c')),
         Text("boop"),
-        Key("Enter", testing::Enter),
+        Key("Enter", test::Enter),
         Text(LongLine()),                   // scrolls left on every key past 77
         Key("Left", Ext(scan::Left), 5),    // within the window
         Text("XYZ"),                        // inserted: the cells to the right move

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tovik::testing {
+namespace tovik::test {
 
 // Keys for scripts: ordinary characters and extended keys by name.
 inline DosKey Ch(char c) {
@@ -55,4 +55,4 @@ inline std::vector<DosKey> Typed(std::string_view text, std::vector<DosKey> then
     return keys;
 }
 
-} // namespace tovik::testing
+} // namespace tovik::test

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tovik::testing {
+namespace tovik::test {
 
 // A console whose keys come from a script and whose screen can be read back.
 class TestConsole {
@@ -63,9 +63,9 @@ private:
     Console console_;
 };
 
-} // namespace tovik::testing
+} // namespace tovik::test
 
-namespace tovik::testing {
+namespace tovik::test {
 
 // A test-name for a parameterised case from its description.
 template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
@@ -82,4 +82,4 @@ template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Cas
     return name + "_" + std::to_string(info.index);
 }
 
-} // namespace tovik::testing
+} // namespace tovik::test
