@@ -240,13 +240,13 @@ ProcessResult TmuxSession::tmux(std::initializer_list<std::vector<std::string>> 
         newSession.push_back(name + "=" + value);
     }
     newSession.insert(newSession.end(), command.begin(), command.end());
-    // Manual size: a client attached for debugging must not change it. tmux closes the
-    // pane's terminal as soon as it has reaped the program, dropping output it has not read
-    // yet (the last screen of a program that ends at once), unless the pane is piped
-    // somewhere: then it reads the terminal to the end first. The pipe is set in the same
-    // client as the pane starts, so before tmux can see the program end.
+    // tmux closes a pane's terminal as soon as it has reaped the program and drops what it
+    // has not read from it yet (the last screen of a program that ends at once), unless the
+    // pane is piped somewhere: then it reads the terminal to the end first. One client's
+    // commands run together, so the pipe is there before tmux can see the program end.
     const ProcessResult started =
         tmux({newSession,
+              // Manual size: a client attached for debugging must not change it.
               {"set-option", "-w", "-t", std::string(SessionName), "window-size", "manual"},
               {"pipe-pane", "-O", "-t", std::string(SessionName), "exec cat >/dev/null"}});
     if (started.status != 0) {
@@ -407,13 +407,20 @@ void TmuxSession::typeText(std::string_view text) {
 
 ::testing::AssertionResult TmuxSession::waitForIdle(milliseconds quiet,
                                                     milliseconds timeout) const {
+    if (pane_.empty()) {
+        return ::testing::AssertionFailure() << "the session has not been started";
+    }
     const auto deadline = Clock::now() + timeout;
     std::optional<Screen> previous;
     auto stableSince = Clock::now();
     for (;;) {
         const auto shot = snapshot();
         if (!shot) {
-            return ::testing::AssertionFailure() << "cannot read the tmux pane while waiting";
+            if (Clock::now() >= deadline) {
+                return ::testing::AssertionFailure() << "cannot read the tmux pane while waiting";
+            }
+            std::this_thread::sleep_for(PollInterval);
+            continue;
         }
         if (shot->pane.dead) {
             const Snapshot end = withExitStatus(*shot, deadline);
