@@ -10,29 +10,32 @@
 namespace tovik {
 namespace {
 
-using testing::CaseName;
-using testing::Ch;
-using testing::Del;
-using testing::Down;
-using testing::End;
-using testing::Enter;
-using testing::Esc;
-using testing::Ext;
-using testing::Fill;
-using testing::Home;
-using testing::Keys;
-using testing::Left;
-using testing::ProgramTest;
-using testing::Repeat;
-using testing::Right;
-using testing::RowsBlank;
-using testing::ShiftTab;
-using testing::ShowsAt;
-using testing::Tab;
-using testing::TestColors;
-using testing::TestConsole;
-using testing::Typed;
-using testing::Up;
+using test::AltX;
+using test::CaseName;
+using test::Ch;
+using test::Del;
+using test::Down;
+using test::End;
+using test::Enter;
+using test::Esc;
+using test::Ext;
+using test::F1;
+using test::Fill;
+using test::Home;
+using test::Keys;
+using test::Left;
+using test::PgDn;
+using test::ProgramTest;
+using test::Repeat;
+using test::Right;
+using test::RowsBlank;
+using test::ShiftTab;
+using test::ShowsAt;
+using test::Tab;
+using test::TestColors;
+using test::TestConsole;
+using test::Typed;
+using test::Up;
 
 constexpr int NameField = 5;
 const std::string Dots77(77, '\xFA');
@@ -191,10 +194,6 @@ TEST_P(FormNavigation, ExitCodeChoosesTheNextField) {
     expectEditing(c.to, c.col);
 }
 
-const DosKey F1 = Ext(scan::F1);
-const DosKey PgDn = Ext(scan::PgDn);
-const DosKey AltX = Ext(scan::AltX);
-
 INSTANTIATE_TEST_SUITE_P(
     Keys, FormNavigation,
     ::testing::Values(
@@ -334,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
         PreviewCase{"nothing typed", {}, "", 0, 1},
         PreviewCase{"one letter", Typed("h"), "h", TestColors(1), 2},
         PreviewCase{"two letters", Typed("hi"), "hi", TestColors(1), 3},
-        PreviewCase{"Backspace", Keys({Typed("hi"), {testing::Backspace}}), "h", TestColors(1), 2},
+        PreviewCase{"Backspace", Keys({Typed("hi"), {test::Backspace}}), "h", TestColors(1), 2},
         PreviewCase{"Del under the cursor", Keys({Typed("hi"), {Left, Del}}), "h", TestColors(1),
                     2},
         PreviewCase{"Del of the only letter", Keys({Typed("h"), {Home, Del}}), "", 0, 1},
@@ -430,29 +429,27 @@ const std::vector<DosKey> ClearName = Repeat(Del, 3);
 
 INSTANTIATE_TEST_SUITE_P(
     Names, FormRename,
-    ::testing::Values(RenameCase{"taken", Keys({ClearName, Typed("wave\r")}), true, NameField, 5,
-                                 "WAVE"},
-                      RenameCase{"taken, left by Tab", Keys({ClearName, Typed("wave\t")}), true,
-                                 NameField, 5, "WAVE"},
-                      RenameCase{"taken, left by Up", Keys({ClearName, Typed("wave"), {Up}}), true,
-                                 NameField, 5, "WAVE"},
-                      RenameCase{"taken, then changed back",
-                                 Keys({ClearName, Typed("wave\r"), Repeat(testing::Backspace, 4),
-                                       Typed("hug\r")}),
-                                 false, 1, 1, "HUG"},
-                      RenameCase{"taken, then Esc", Keys({ClearName, Typed("wave\r"), {Esc}}),
-                                 false, NameField, 1, "HUG"},
-                      RenameCase{"taken, then a free name",
-                                 Keys({ClearName, Typed("wave\r"), Repeat(testing::Backspace, 4),
-                                       Typed("grin\r")}),
-                                 false, 1, 1, "GRIN"},
-                      RenameCase{"empty", Keys({ClearName, {Enter}}), true, NameField, 1, ""},
-                      RenameCase{"free", Keys({ClearName, Typed("grin\r")}), false, 1, 1, "GRIN"},
-                      RenameCase{"the codes cannot be typed", Keys({ClearName, Typed("g^r%i|n\r")}),
-                                 false, 1, 1, "GRIN"},
-                      RenameCase{"the blank cannot be typed", Keys({ClearName, Typed("g rin\r")}),
-                                 false, 1, 1, "GRIN"},
-                      RenameCase{"unchanged", {Enter}, false, 1, 1, "HUG"}),
+    ::testing::Values(
+        RenameCase{"taken", Keys({ClearName, Typed("wave\r")}), true, NameField, 5, "WAVE"},
+        RenameCase{"taken, left by Tab", Keys({ClearName, Typed("wave\t")}), true, NameField, 5,
+                   "WAVE"},
+        RenameCase{"taken, left by Up", Keys({ClearName, Typed("wave"), {Up}}), true, NameField, 5,
+                   "WAVE"},
+        RenameCase{"taken, then changed back",
+                   Keys({ClearName, Typed("wave\r"), Repeat(test::Backspace, 4), Typed("hug\r")}),
+                   false, 1, 1, "HUG"},
+        RenameCase{"taken, then Esc", Keys({ClearName, Typed("wave\r"), {Esc}}), false, NameField,
+                   1, "HUG"},
+        RenameCase{"taken, then a free name",
+                   Keys({ClearName, Typed("wave\r"), Repeat(test::Backspace, 4), Typed("grin\r")}),
+                   false, 1, 1, "GRIN"},
+        RenameCase{"empty", Keys({ClearName, {Enter}}), true, NameField, 1, ""},
+        RenameCase{"free", Keys({ClearName, Typed("grin\r")}), false, 1, 1, "GRIN"},
+        RenameCase{"the codes cannot be typed", Keys({ClearName, Typed("g^r%i|n\r")}), false, 1, 1,
+                   "GRIN"},
+        RenameCase{"the blank cannot be typed", Keys({ClearName, Typed("g rin\r")}), false, 1, 1,
+                   "GRIN"},
+        RenameCase{"unchanged", {Enter}, false, 1, 1, "HUG"}),
     CaseName<RenameCase>);
 
 struct PlaceCase {

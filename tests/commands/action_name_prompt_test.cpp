@@ -8,18 +8,18 @@
 namespace tovik {
 namespace {
 
-using testing::CaseName;
-using testing::Ch;
-using testing::Enter;
-using testing::Esc;
-using testing::Fill;
-using testing::Keys;
-using testing::RowsBlank;
-using testing::SearchInstruction;
-using testing::ShowsAt;
-using testing::Tab;
-using testing::TestConsole;
-using testing::Typed;
+using test::CaseName;
+using test::Ch;
+using test::Enter;
+using test::Esc;
+using test::Fill;
+using test::Keys;
+using test::RowsBlank;
+using test::SearchInstruction;
+using test::ShowsAt;
+using test::Tab;
+using test::TestConsole;
+using test::Typed;
 
 // The prompt as the commands call it: at row 4, below the banner.
 constexpr int InstructionRow = 4;
@@ -139,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "EDIT:  ABC"},
         PromptCase{"Esc after an empty Enter", true, {Enter, Esc}, "", "EDIT:"},
         PromptCase{"Tab takes the text", false, Keys({Typed("hug"), {Tab}}), "HUG", "EDIT:  HUG"},
-        PromptCase{"End at the end takes the text", false, Keys({Typed("hug"), {testing::End}}),
-                   "HUG", "EDIT:  HUG"},
+        PromptCase{"End at the end takes the text", false, Keys({Typed("hug"), {test::End}}), "HUG",
+                   "EDIT:  HUG"},
         PromptCase{"at most fifteen characters", false, Typed("abcdefghijklmnopq\r"),
                    "ABCDEFGHIJKLMNO", "EDIT:  ABCDEFGHIJKLMNO"},
         PromptCase{"search text may hold the codes", false, Typed("^%|\r"), "^%|", "EDIT:  ^%|"},

@@ -17,23 +17,23 @@
 namespace tovik {
 namespace {
 
-using testing::CaseName;
-using testing::Ch;
-using testing::Enter;
-using testing::Esc;
-using testing::Fill;
-using testing::KeyPrompt;
-using testing::Keys;
-using testing::ListProgramTest;
-using testing::Record;
-using testing::Records;
-using testing::Repeat;
-using testing::ShowsAt;
-using testing::TableNames;
-using testing::TestConsole;
-using testing::Typed;
+using test::CaseName;
+using test::Ch;
+using test::Enter;
+using test::Esc;
+using test::Fill;
+using test::KeyPrompt;
+using test::Keys;
+using test::ListProgramTest;
+using test::Record;
+using test::Records;
+using test::Repeat;
+using test::ShowsAt;
+using test::TableNames;
+using test::TestConsole;
+using test::Typed;
 
-const std::string ListPath = std::string(testing::ListDir) + "ACTIONS.LST";
+const std::string ListPath = std::string(test::ListDir) + "ACTIONS.LST";
 
 class AlphabetizeTest : public ListProgramTest {
 protected:
@@ -105,6 +105,10 @@ struct Sorting {
     std::vector<std::string> sorted;
 };
 
+void PrintTo(const Sorting& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class AlphabetizeYesTest : public AlphabetizeTest, public ::testing::WithParamInterface<Sorting> {};
 
 TEST_P(AlphabetizeYesTest, RewritesTheListInTheTablesOrder) {
@@ -169,7 +173,7 @@ TEST_F(AlphabetizeTest, AnOrderedListIsBackedUpUnchanged) {
 TEST_F(AlphabetizeTest, WithoutAListYesWritesNothing) {
     EXPECT_EQ(alphabetize({Ch('y')}), TestConsole::Returned);
     EXPECT_EQ(t.row(5), "Save as sorted? Yes");
-    EXPECT_TRUE(testing::RowsBlank(t.screen(), 6, ScreenRows));
+    EXPECT_TRUE(test::RowsBlank(t.screen(), 6, ScreenRows));
     for (const char* file : {"ACTIONS.LST", "ACTIONS.TMP", "ACTIONS.BAK"}) {
         EXPECT_EQ(contents(file), std::nullopt) << file;
     }
@@ -180,6 +184,10 @@ struct Broken {
     std::string list;
     std::vector<std::string> table;
 };
+
+void PrintTo(const Broken& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class AlphabetizeBrokenTest : public AlphabetizeTest,
                               public ::testing::WithParamInterface<Broken> {};

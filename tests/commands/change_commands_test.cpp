@@ -14,23 +14,23 @@
 namespace tovik {
 namespace {
 
-using testing::CaseName;
-using testing::Ch;
-using testing::Del;
-using testing::Enter;
-using testing::Esc;
-using testing::Fill;
-using testing::KeyPrompt;
-using testing::Keys;
-using testing::ListProgramTest;
-using testing::Record;
-using testing::Records;
-using testing::Repeat;
-using testing::RowStartingWith;
-using testing::TestConsole;
-using testing::Typed;
+using test::CaseName;
+using test::Ch;
+using test::Del;
+using test::Enter;
+using test::Esc;
+using test::Fill;
+using test::KeyPrompt;
+using test::Keys;
+using test::ListProgramTest;
+using test::Record;
+using test::Records;
+using test::Repeat;
+using test::RowStartingWith;
+using test::TestConsole;
+using test::Typed;
 
-const std::string ListPath = std::string(testing::ListDir) + "ACTIONS.LST";
+const std::string ListPath = std::string(test::ListDir) + "ACTIONS.LST";
 constexpr std::string_view NewNamePrompt =
     "Enter new action name or ? for a list. Press <ESC> to return.";
 constexpr std::string_view SearchPrompt =
@@ -144,6 +144,10 @@ struct NearName {
     const char* created;
 };
 
+void PrintTo(const NearName& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class CreateNearNameTest : public ChangeTest, public ::testing::WithParamInterface<NearName> {};
 
 TEST_P(CreateNearNameTest, IsAccepted) {
@@ -168,6 +172,10 @@ struct ListEnd {
     std::optional<std::string> before;
     bool rewritten;
 };
+
+void PrintTo(const ListEnd& c, std::ostream* os) {
+    *os << c.what;
+}
 
 const std::string Hug = Record("HUG");
 const std::string HugUnended = Hug.substr(0, Hug.size() - 2);
@@ -255,14 +263,18 @@ struct FailedWrite {
     std::optional<std::string> before;
 };
 
+void PrintTo(const FailedWrite& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class CreateFailedWriteTest : public ChangeTest, public ::testing::WithParamInterface<FailedWrite> {
 protected:
-    ~CreateFailedWriteTest() override { testing::DisarmFaults(); }
+    ~CreateFailedWriteTest() override { test::DisarmFaults(); }
 
     // The number of the first flush of ACTIONS.LST in the same Create on a second copy
     // of the installation.
     int listFlush(const std::vector<DosKey>& keys) {
-        testing::Installation copy;
+        test::Installation copy;
         if (GetParam().before) {
             copy.tree.file("c/RENEGADE/MISC/ACTIONS.LST", *GetParam().before);
         }
@@ -270,10 +282,10 @@ protected:
         Program dryRun(console.console(), copy.view(), copy.programFile().string());
         dryRun.List.Files = program.List.Files;
         dryRun.List.Table = program.List.Table;
-        testing::DisarmFaults();
+        test::DisarmFaults();
         console.keys(keys);
         console.run([&] { CreateCommand(dryRun); });
-        const auto& seen = testing::FileOperations();
+        const auto& seen = test::FileOperations();
         for (std::size_t i = 0; i < seen.size(); ++i) {
             if (seen[i].operation == faults::Operation::Flush &&
                 seen[i].path.ends_with("ACTIONS.LST")) {
@@ -292,7 +304,7 @@ TEST_P(CreateFailedWriteTest, LeavesTheListAsItWas) {
     const auto keys = Keys({Name("WAVE"), Repeat(Enter, 4), {Ch('y'), Esc}});
     const int flush = listFlush(keys);
     ASSERT_NE(flush, 0);
-    testing::ArmFault({.at = flush, .error = ENOSPC});
+    test::ArmFault({.at = flush, .error = ENOSPC});
     EXPECT_EQ(create(keys), 1);
     EXPECT_EQ(contents("ACTIONS.LST"), c.before);
     EXPECT_EQ(contents("ACTIONS.BAK"), std::nullopt);
@@ -301,7 +313,7 @@ TEST_P(CreateFailedWriteTest, LeavesTheListAsItWas) {
     const int row = rowAfter("Is this what you want? Yes");
     ASSERT_NE(row, 0);
     EXPECT_TRUE(t.row(row).starts_with("Cannot flush ")) << t.row(row);
-    EXPECT_TRUE(testing::RowsBlank(t.screen(), row + 2, ScreenRows)); // a long path wraps
+    EXPECT_TRUE(test::RowsBlank(t.screen(), row + 2, ScreenRows)); // a long path wraps
     EXPECT_EQ(RowStartingWith(t.screen(), KeyPrompt), 0);
 }
 
@@ -469,6 +481,10 @@ struct Removal {
     const char* search;
     std::vector<std::string> left;
 };
+
+void PrintTo(const Removal& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class DeleteTest : public ChangeTest, public ::testing::WithParamInterface<Removal> {};
 

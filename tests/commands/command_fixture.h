@@ -13,16 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tovik::testing {
-
-inline const DosKey Up = Ext(scan::Up);
-inline const DosKey Down = Ext(scan::Down);
-inline const DosKey Left = Ext(scan::Left);
-inline const DosKey Right = Ext(scan::Right);
-inline const DosKey Home = Ext(scan::Home);
-inline const DosKey End = Ext(scan::End);
-inline const DosKey Del = Ext(scan::Del);
-inline const DosKey ShiftTab = Ext(scan::ShiftTab);
+namespace tovik::test {
 
 inline constexpr std::string_view SearchInstruction =
     "Enter partial search string or ? for a list. Press <ESC> to return.";
@@ -30,27 +21,6 @@ inline constexpr std::string_view SearchInstruction =
 // A scheme in which every colour is told apart from the console's own 3, 11 and 15.
 inline constexpr SchemeColors TestColors{
     {0x0E, 0x1C, 0x2A, 0x05, 0x4F, 0x5B, 0x61, 0x70, 0xCE, 0x09}};
-
-inline std::vector<DosKey> Repeat(const DosKey& key, int count) {
-    return std::vector<DosKey>(static_cast<std::size_t>(count), key);
-}
-
-inline std::vector<DosKey> Keys(std::initializer_list<std::vector<DosKey>> parts) {
-    std::vector<DosKey> all;
-    for (const auto& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
-
-// Every byte as an ordinary key.
-inline std::vector<DosKey> Typed(std::string_view text) {
-    std::vector<DosKey> keys;
-    for (const char c : text) {
-        keys.push_back(Ch(c));
-    }
-    return keys;
-}
 
 inline void Fill(ActionTable& table, const std::vector<std::string>& names) {
     table.Count = static_cast<int>(names.size());
@@ -90,4 +60,4 @@ protected:
     std::vector<std::string> names() const { return TableNames(program.List.Table); }
 };
 
-} // namespace tovik::testing
+} // namespace tovik::test

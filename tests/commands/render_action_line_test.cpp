@@ -10,7 +10,7 @@
 namespace tovik {
 namespace {
 
-using testing::TestConsole;
+using test::TestConsole;
 
 // One recognisable colour per code, so every cell's attribute tells which code set it.
 constexpr std::uint8_t C0 = 0x07; // ^0, the colour every line starts in
@@ -209,7 +209,7 @@ const std::vector<RenderCase> Cases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Codes, RenderActionLineTest, ::testing::ValuesIn(Cases),
-                         testing::CaseName<RenderCase>);
+                         test::CaseName<RenderCase>);
 
 } // namespace
 } // namespace tovik

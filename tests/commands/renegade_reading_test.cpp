@@ -8,7 +8,7 @@
 namespace tovik {
 namespace {
 
-using testing::CaseName;
+using test::CaseName;
 
 struct NoteCase {
     const char* what;

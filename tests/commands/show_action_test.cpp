@@ -8,14 +8,14 @@
 namespace tovik {
 namespace {
 
-using testing::CaseName;
-using testing::Ch;
-using testing::Fill;
-using testing::KeyPrompt;
-using testing::RowsBlank;
-using testing::ShowsAt;
-using testing::TestColors;
-using testing::TestConsole;
+using test::CaseName;
+using test::Ch;
+using test::Fill;
+using test::KeyPrompt;
+using test::RowsBlank;
+using test::ShowsAt;
+using test::TestColors;
+using test::TestConsole;
 
 // Something for the clearing to take away.
 void Scribble(TestConsole& t) {

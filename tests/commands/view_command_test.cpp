@@ -10,19 +10,19 @@
 namespace tovik {
 namespace {
 
-using testing::CaseName;
-using testing::Ch;
-using testing::Enter;
-using testing::Esc;
-using testing::Fill;
-using testing::KeyPrompt;
-using testing::Keys;
-using testing::ProgramTest;
-using testing::RowsBlank;
-using testing::SearchInstruction;
-using testing::ShowsAt;
-using testing::TestConsole;
-using testing::Typed;
+using test::CaseName;
+using test::Ch;
+using test::Enter;
+using test::Esc;
+using test::Fill;
+using test::KeyPrompt;
+using test::Keys;
+using test::ProgramTest;
+using test::RowsBlank;
+using test::SearchInstruction;
+using test::ShowsAt;
+using test::TestConsole;
+using test::Typed;
 
 struct Action {
     std::string name;

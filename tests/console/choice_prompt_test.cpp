@@ -9,12 +9,12 @@
 namespace tovik {
 namespace {
 
-using testing::Ch;
-using testing::Enter;
-using testing::Esc;
-using testing::Ext;
-using testing::Tab;
-using testing::TestConsole;
+using test::Ch;
+using test::Enter;
+using test::Esc;
+using test::Ext;
+using test::Tab;
+using test::TestConsole;
 
 constexpr int Row = 7;
 constexpr int Column = 10;
@@ -48,6 +48,10 @@ struct ChoiceCase {
     int exitCode = exitcode::Enter;
     int defaultChoice = 1;
 };
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class ChoicePromptKeys : public ::testing::TestWithParam<ChoiceCase> {};
 
@@ -94,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    {Ch('q'), Ch('1'), Tab, Ext(scan::Down), Ext(scan::F1), Enter},
                    1}),
-    testing::CaseName<ChoiceCase>);
+    test::CaseName<ChoiceCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     HotKeys, ChoicePromptKeys,
@@ -107,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"a shared hot key goes round", &Three, "", 3, {Ch('a'), Enter}, 1},
         ChoiceCase{"a shared hot key pressed again", &Three, "", 1, {Ch('a'), Ch('a'), Enter}, 1},
         ChoiceCase{"options are separate elements", &YesNo, "EH", 1, {Ch('n'), Tab}, 2, -2}),
-    testing::CaseName<ChoiceCase>);
+    test::CaseName<ChoiceCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     FormExits, ChoicePromptKeys,
@@ -115,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"Down", &YesNo, "e", 1, {Ext(scan::Down)}, 1, exitcode::Down},
                       ChoiceCase{"Shift Tab", &YesNo, "H;E", 1, {Ext(scan::ShiftTab)}, 1, 15},
                       ChoiceCase{"Enter", &YesNo, "E", 1, {Ch('+'), Enter}, 2}),
-    testing::CaseName<ChoiceCase>);
+    test::CaseName<ChoiceCase>);
 
 TEST(ChoicePrompt, EmptyHotKeysNeverMatch) {
     const std::vector<Choice> unkeyed = {{"One", ""}, {"Two", ""}};
@@ -179,6 +183,10 @@ struct YesNoCase {
     int expected;
 };
 
+void PrintTo(const YesNoCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class YesNoKeys : public ::testing::TestWithParam<YesNoCase> {};
 
 TEST_P(YesNoKeys, AnswersBehindTheQuestion) {
@@ -214,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                       YesNoCase{"Esc shows the default again", 2, {Ch('+'), Esc, Enter}, 2},
                       YesNoCase{
                           "other keys are ignored", 1, {Ch('x'), Tab, Ext(scan::Up), Enter}, 1}),
-    testing::CaseName<YesNoCase>);
+    test::CaseName<YesNoCase>);
 
 } // namespace
 } // namespace tovik

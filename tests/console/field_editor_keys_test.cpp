@@ -10,30 +10,20 @@
 namespace tovik {
 namespace {
 
-using testing::Backspace;
-using testing::Ch;
-using testing::Enter;
-using testing::Esc;
-using testing::Ext;
-using testing::Tab;
-using testing::TestConsole;
-
-// Typed text, then the other keys.
-std::vector<DosKey> Typed(std::string_view text, std::vector<DosKey> then = {}) {
-    std::vector<DosKey> keys{};
-    for (const char c : text) {
-        keys.push_back(Ch(c));
-    }
-    keys.insert(keys.end(), then.begin(), then.end());
-    return keys;
-}
-
-const DosKey Home = Ext(scan::Home);
-const DosKey End = Ext(scan::End);
-const DosKey Left = Ext(scan::Left);
-const DosKey Right = Ext(scan::Right);
-const DosKey Del = Ext(scan::Del);
-const DosKey Ins = Ext(scan::Ins);
+using test::Backspace;
+using test::Ch;
+using test::Del;
+using test::End;
+using test::Enter;
+using test::Esc;
+using test::Ext;
+using test::Home;
+using test::Ins;
+using test::Left;
+using test::Right;
+using test::Tab;
+using test::TestConsole;
+using test::Typed;
 
 const std::string Fifteen = "abcdefghijklmno";
 
@@ -54,6 +44,10 @@ struct KeyCase {
     int startFirstVisible = 1;
     std::string escapeText = "escaped";
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class FieldEditorKeys : public ::testing::TestWithParam<KeyCase> {};
 
@@ -132,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                 .cursorCol = 4},
         KeyCase{
             .what = "Tab without E", .text = "x", .keys = {Tab}, .result = "x", .exitCode = -2}),
-    testing::CaseName<KeyCase>);
+    test::CaseName<KeyCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Scrolling, FieldEditorKeys,
@@ -198,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                               .exitCode = exitcode::Home,
                               .startCursorCol = 4,
                               .startFirstVisible = 6}),
-    testing::CaseName<KeyCase>);
+    test::CaseName<KeyCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Typing, FieldEditorKeys,
@@ -271,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                 .result = "old",
                 .exitCode = exitcode::Esc,
                 .escapeText = "  old  "}),
-    testing::CaseName<KeyCase>);
+    test::CaseName<KeyCase>);
 
 INSTANTIATE_TEST_SUITE_P(ChangeExits, FieldEditorKeys,
                          ::testing::Values(KeyCase{.what = "an accepted character",
@@ -332,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(ChangeExits, FieldEditorKeys,
                                                    .result = "ab",
                                                    .cursorCol = 3,
                                                    .startCursorCol = 3}),
-                         testing::CaseName<KeyCase>);
+                         test::CaseName<KeyCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Options, FieldEditorKeys,
@@ -387,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
                               .result = "abc",
                               .cursorCol = 6,
                               .startCursorCol = 3}),
-    testing::CaseName<KeyCase>);
+    test::CaseName<KeyCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Entry, FieldEditorKeys,
@@ -437,7 +431,7 @@ INSTANTIATE_TEST_SUITE_P(
                               .result = "abcd",
                               .cursorCol = 5,
                               .startCursorCol = 4}),
-    testing::CaseName<KeyCase>);
+    test::CaseName<KeyCase>);
 
 } // namespace
 } // namespace tovik

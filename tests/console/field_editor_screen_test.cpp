@@ -9,12 +9,12 @@
 namespace tovik {
 namespace {
 
-using testing::Backspace;
-using testing::Ch;
-using testing::Enter;
-using testing::Esc;
-using testing::Ext;
-using testing::TestConsole;
+using test::Backspace;
+using test::Ch;
+using test::Enter;
+using test::Esc;
+using test::Ext;
+using test::TestConsole;
 
 constexpr int Row = 5;
 constexpr std::uint8_t FrameAttr = makeAttribute(3, 1, false);
@@ -177,6 +177,10 @@ struct ShowCase {
     int repairedFirstVisible;
 };
 
+void PrintTo(const ShowCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class FieldShowOnly : public FieldScreen, public ::testing::WithParamInterface<ShowCase> {};
 
 TEST_P(FieldShowOnly, DrawsWhatEditingDrawsAndReturnsAtOnce) {
@@ -213,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShowCase{"trimmed and cut", "T", "   abcdefghijklmn  ", 12, 1, 1, 1, 1},
                       ShowCase{"overwrite", "I", "abc", 20, 1, 1, 1, 1},
                       ShowCase{"cursor repaired", "", "abc", 20, 10, 1, 1, 1}),
-    testing::CaseName<ShowCase>);
+    test::CaseName<ShowCase>);
 
 } // namespace
 } // namespace tovik

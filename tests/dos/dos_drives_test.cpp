@@ -125,7 +125,7 @@ TEST(ParseDriveTable, StartDirectoryThatIsGone) {
 }
 
 TEST(ParseDriveTable, PathsAreComparedCanonically) {
-    const testing::TempTree tree;
+    const test::TempTree tree;
     tree.dir("real/bbs/data");
     std::error_code ec;
     fs::create_directory_symlink(tree.root() / "real", tree.root() / "link", ec);

@@ -10,8 +10,8 @@ namespace tovik {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadText;
-using testing::TempTree;
+using test::ReadText;
+using test::TempTree;
 
 // Drive C: at c/, started in c/bbs so that C:\BBS is current; drive D: an empty root.
 class DosViewTest : public ::testing::Test {

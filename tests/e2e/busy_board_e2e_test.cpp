@@ -19,7 +19,7 @@ namespace tovik::e2e {
 namespace {
 namespace fs = std::filesystem;
 
-using testing::ReadText;
+using test::ReadText;
 
 class BusyBoardE2e : public ::testing::Test {
 protected:

@@ -12,7 +12,7 @@ namespace tovik::e2e {
 namespace {
 namespace fs = std::filesystem;
 
-using testing::ReadText;
+using test::ReadText;
 
 // The name lines of a list of five-line records.
 std::vector<std::string> names(const std::string& list) {

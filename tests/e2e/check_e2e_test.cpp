@@ -14,8 +14,8 @@ namespace tovik::e2e {
 namespace {
 namespace fs = std::filesystem;
 
-using testing::ReadText;
-using testing::TempTree;
+using test::ReadText;
+using test::TempTree;
 
 // No terminal and a drive table that would fail: a named list needs neither.
 const std::vector<std::string> NoScreen = {"TERM=dumb", "TOVIK_DRIVES=C=/nonexistent"};

@@ -261,7 +261,7 @@ protected:
                                             dir);
     }
 
-    testing::TempTree scratch;
+    test::TempTree scratch;
     fs::path dir = scratch.root();
 };
 

@@ -18,9 +18,9 @@
 namespace tovik::e2e {
 namespace {
 namespace fs = std::filesystem;
-using testing::Backspace;
-using testing::Ch;
-using testing::Ext;
+using test::Backspace;
+using test::Ch;
+using test::Ext;
 
 // One step typed both into tmux and into the in-process program.
 struct Step {
@@ -57,7 +57,7 @@ std::string LongLine() {
 
 // The program run in-process on its own copy of the demo with the keys of steps [0, count).
 ScreenModel ModelScreen(const fs::path& dir, const std::vector<Step>& steps, std::size_t count) {
-    testing::TestConsole console;
+    test::TestConsole console;
     for (std::size_t i = 0; i < count; ++i) {
         if (steps[i].tmuxKeys.empty()) {
             console.type(steps[i].text);
@@ -94,11 +94,11 @@ std::string Differences(const Screen& shown, const ScreenModel& model, bool colo
     return out.str();
 }
 
-TEST(FieldScrollE2e, TheTerminalShowsWhatTheProgramDrewAfterEveryKey) {
-    const std::vector<Step> steps = {
+std::vector<Step> EditingSteps() {
+    return {
         Key("c", Ch('c')),
         Text("boop"),
-        Key("Enter", testing::Enter),
+        Key("Enter", test::Enter),
         Text(LongLine()),                   // scrolls left on every key past 77
         Key("Left", Ext(scan::Left), 5),    // within the window
         Text("XYZ"),                        // inserted: the cells to the right move
@@ -112,43 +112,59 @@ TEST(FieldScrollE2e, TheTerminalShowsWhatTheProgramDrewAfterEveryKey) {
         Key("End", Ext(scan::End)),
         Key("BSpace", Backspace, 3),
     };
-    // Sixteen colours, without ich1 (xterm); the Linux console's eight colours with ich1;
-    // no colours and no hpa, so moves go by cup (vt220).
-    const struct {
-        const char* term;
-        bool colours;
-    } terminals[] = {
-        {"tmux-256color", true}, {"xterm-256color", true}, {"linux", false}, {"vt220", false}};
-    for (const auto& terminal : terminals) {
-        SCOPED_TRACE(terminal.term);
-        TmuxSession session;
-        const fs::path shown = session.scratchDir() / "shown";
-        const fs::path model = session.scratchDir() / "model";
-        fs::create_directories(shown);
-        fs::create_directories(model);
-        InstallDemo(shown, DemoRecord());
-        InstallDemo(model, DemoRecord());
-        Launch launch = DemoLaunch(shown);
-        launch.env["TERM"] = terminal.term;
-        ASSERT_TRUE(session.start(launch));
-        ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
-        for (std::size_t i = 0; i < steps.size(); ++i) {
-            SCOPED_TRACE("after step " + std::to_string(i + 1));
-            if (steps[i].tmuxKeys.empty()) {
-                session.typeText(steps[i].text);
-            } else {
-                for (const auto& key : steps[i].tmuxKeys) {
-                    session.sendKey(key);
-                }
-            }
-            ASSERT_TRUE(session.waitForIdle());
-            const ScreenModel want = ModelScreen(model, steps, i + 1);
-            const Screen got = session.screen();
-            ASSERT_EQ(Differences(got, want, terminal.colours), "");
-        }
-        session.sendKey("Escape");
-    }
 }
+
+struct Terminal {
+    const char* name; // of the test
+    const char* term;
+    bool colours;
+};
+
+void PrintTo(const Terminal& terminal, std::ostream* os) {
+    *os << terminal.term;
+}
+
+class FieldScrollE2e : public ::testing::TestWithParam<Terminal> {};
+
+TEST_P(FieldScrollE2e, TheTerminalShowsWhatTheProgramDrewAfterEveryKey) {
+    const Terminal& terminal = GetParam();
+    const std::vector<Step> steps = EditingSteps();
+    TmuxSession session;
+    const fs::path shown = session.scratchDir() / "shown";
+    const fs::path model = session.scratchDir() / "model";
+    fs::create_directories(shown);
+    fs::create_directories(model);
+    InstallDemo(shown, DemoRecord());
+    InstallDemo(model, DemoRecord());
+    Launch launch = DemoLaunch(shown);
+    launch.env["TERM"] = terminal.term;
+    ASSERT_TRUE(session.start(launch));
+    ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("after step " + std::to_string(i + 1));
+        if (steps[i].tmuxKeys.empty()) {
+            session.typeText(steps[i].text);
+        } else {
+            for (const auto& key : steps[i].tmuxKeys) {
+                session.sendKey(key);
+            }
+        }
+        ASSERT_TRUE(session.waitForIdle());
+        const ScreenModel want = ModelScreen(model, steps, i + 1);
+        const Screen got = session.screen();
+        ASSERT_EQ(Differences(got, want, terminal.colours), "");
+    }
+    session.sendKey("Escape");
+}
+
+// Sixteen colours, without ich1 (xterm); the Linux console's eight colours with ich1;
+// no colours and no hpa, so moves go by cup (vt220).
+INSTANTIATE_TEST_SUITE_P(Terminals, FieldScrollE2e,
+                         ::testing::Values(Terminal{"Tmux", "tmux-256color", true},
+                                           Terminal{"Xterm", "xterm-256color", true},
+                                           Terminal{"Linux", "linux", false},
+                                           Terminal{"Vt220", "vt220", false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
 } // namespace tovik::e2e

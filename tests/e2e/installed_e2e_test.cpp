@@ -15,8 +15,8 @@ namespace tovik::e2e {
 namespace {
 namespace fs = std::filesystem;
 
-using testing::ReadText;
-using testing::TempTree;
+using test::ReadText;
+using test::TempTree;
 
 constexpr unsigned Nobody = 65534;
 

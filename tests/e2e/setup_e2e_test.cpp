@@ -10,7 +10,7 @@ namespace tovik::e2e {
 namespace {
 namespace fs = std::filesystem;
 
-using testing::ReadText;
+using test::ReadText;
 
 TEST(SetupE2e, FreshCopyIsWelcomedConfiguredAndStartsAtTheMenuNextTime) {
     TmuxSession session;

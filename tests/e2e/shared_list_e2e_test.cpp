@@ -17,7 +17,7 @@ namespace tovik::e2e {
 namespace {
 namespace fs = std::filesystem;
 
-using testing::ReadText;
+using test::ReadText;
 
 std::string record(const std::string& name, const std::string& verb) {
     return name + "\r\n^3You " + verb + " ^4%R^3.\r\n^4%S^3 " + verb + "s ^4%R^3.\r\n^4%S^3 " +

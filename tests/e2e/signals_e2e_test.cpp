@@ -18,7 +18,7 @@ namespace tovik::e2e {
 namespace {
 namespace fs = std::filesystem;
 
-using testing::ReadText;
+using test::ReadText;
 
 // The program under a shell that outlives it, so that the terminal can be looked at after
 // the program has gone: the shell notes the terminal settings before and after, and the

@@ -11,7 +11,7 @@ namespace tovik::e2e {
 namespace {
 namespace fs = std::filesystem;
 
-using testing::ReadText;
+using test::ReadText;
 
 void writeBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;

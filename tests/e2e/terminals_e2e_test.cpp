@@ -19,7 +19,7 @@ namespace tovik::e2e {
 namespace {
 namespace fs = std::filesystem;
 
-using testing::ReadText;
+using test::ReadText;
 
 struct TerminalType {
     const char* term;

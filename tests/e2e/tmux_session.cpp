@@ -240,10 +240,15 @@ ProcessResult TmuxSession::tmux(std::initializer_list<std::vector<std::string>> 
         newSession.push_back(name + "=" + value);
     }
     newSession.insert(newSession.end(), command.begin(), command.end());
-    // Manual size: a client attached for debugging must not change it.
+    // tmux closes a pane's terminal as soon as it has reaped the program and drops what it
+    // has not read from it yet (the last screen of a program that ends at once), unless the
+    // pane is piped somewhere: then it reads the terminal to the end first. One client's
+    // commands run together, so the pipe is there before tmux can see the program end.
     const ProcessResult started =
         tmux({newSession,
-              {"set-option", "-w", "-t", std::string(SessionName), "window-size", "manual"}});
+              // Manual size: a client attached for debugging must not change it.
+              {"set-option", "-w", "-t", std::string(SessionName), "window-size", "manual"},
+              {"pipe-pane", "-O", "-t", std::string(SessionName), "exec cat >/dev/null"}});
     if (started.status != 0) {
         return ::testing::AssertionFailure() << "tmux new-session failed: " << started.err;
     }
@@ -351,26 +356,34 @@ void TmuxSession::typeText(std::string_view text) {
 
 ::testing::AssertionResult TmuxSession::waitFor(std::string_view what, const ScreenCheck& ready,
                                                 milliseconds timeout) const {
+    if (pane_.empty()) {
+        return ::testing::AssertionFailure() << "the session has not been started";
+    }
     const auto deadline = Clock::now() + timeout;
+    std::optional<Screen> last;
     for (;;) {
-        const auto shot = snapshot();
-        if (!shot) {
-            return ::testing::AssertionFailure()
-                   << "cannot read the tmux pane while waiting for " << what;
-        }
-        if (ready(shot->screen)) {
-            return ::testing::AssertionSuccess();
-        }
-        if (shot->pane.dead) {
-            return ::testing::AssertionFailure()
-                   << describeExit(shot->pane.exitStatus) << " while waiting for " << what
-                   << "; the screen:\n"
-                   << shot->screen.dump();
+        // A pane that tmux cannot report for a moment (under load) is asked again.
+        if (auto shot = snapshot()) {
+            if (ready(shot->screen)) {
+                return ::testing::AssertionSuccess();
+            }
+            if (shot->pane.dead) {
+                const Snapshot end = withExitStatus(std::move(*shot), deadline);
+                return ::testing::AssertionFailure()
+                       << describeExit(end.pane.exitStatus) << " while waiting for " << what
+                       << "; the screen:\n"
+                       << end.screen.dump();
+            }
+            last = std::move(shot->screen);
         }
         if (Clock::now() >= deadline) {
+            if (!last) {
+                return ::testing::AssertionFailure()
+                       << "cannot read the tmux pane while waiting for " << what;
+            }
             return ::testing::AssertionFailure()
                    << "waited " << timeout.count() << " ms for " << what << "; the screen:\n"
-                   << shot->screen.dump();
+                   << last->dump();
         }
         std::this_thread::sleep_for(PollInterval);
     }
@@ -394,19 +407,27 @@ void TmuxSession::typeText(std::string_view text) {
 
 ::testing::AssertionResult TmuxSession::waitForIdle(milliseconds quiet,
                                                     milliseconds timeout) const {
+    if (pane_.empty()) {
+        return ::testing::AssertionFailure() << "the session has not been started";
+    }
     const auto deadline = Clock::now() + timeout;
     std::optional<Screen> previous;
     auto stableSince = Clock::now();
     for (;;) {
         const auto shot = snapshot();
         if (!shot) {
-            return ::testing::AssertionFailure() << "cannot read the tmux pane while waiting";
+            if (Clock::now() >= deadline) {
+                return ::testing::AssertionFailure() << "cannot read the tmux pane while waiting";
+            }
+            std::this_thread::sleep_for(PollInterval);
+            continue;
         }
         if (shot->pane.dead) {
+            const Snapshot end = withExitStatus(*shot, deadline);
             return ::testing::AssertionFailure()
-                   << describeExit(shot->pane.exitStatus)
+                   << describeExit(end.pane.exitStatus)
                    << " while waiting for it to be idle; the screen:\n"
-                   << shot->screen.dump();
+                   << end.screen.dump();
         }
         const auto stat = readProcStat(shot->pane.pid);
         const bool busy = unreadInput(shot->pane.tty).value_or(1) > 0 || !stat ||
@@ -430,18 +451,27 @@ void TmuxSession::typeText(std::string_view text) {
 std::optional<int> TmuxSession::waitForExit(milliseconds timeout) const {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
-        const auto shot = snapshot();
-        if (shot && shot->pane.exitStatus) {
-            return shot->pane.exitStatus;
-        }
-        if (shot && shot->pane.dead) {
-            nudgeServer();
+        if (auto shot = snapshot(); shot && shot->pane.dead) {
+            return withExitStatus(std::move(*shot), deadline).pane.exitStatus;
         }
         if (Clock::now() >= deadline) {
             return std::nullopt;
         }
         std::this_thread::sleep_for(PollInterval);
     }
+}
+
+// The pane reads as dead once tmux has closed its terminal, so its screen is the last one,
+// but the exit status comes only once tmux has reaped the program, which may be later.
+TmuxSession::Snapshot TmuxSession::withExitStatus(Snapshot dead, Clock::time_point deadline) const {
+    while (!dead.pane.exitStatus && Clock::now() < deadline) {
+        nudgeServer();
+        std::this_thread::sleep_for(PollInterval);
+        if (auto shot = snapshot(); shot && shot->pane.dead) {
+            dead = std::move(*shot);
+        }
+    }
+    return dead;
 }
 
 // tmux (with libutempter) can miss the SIGCHLD of a pane that ends right after it started

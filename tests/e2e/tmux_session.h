@@ -36,6 +36,8 @@ struct Launch {
 // The pane stays after the program ends, so its last screen and exit status can be read.
 // Functions that wait return an AssertionResult that carries the screen when they fail:
 //     ASSERT_TRUE(session.waitForText("[Q]uit"));
+// tmux can reap a program before it has read all the program wrote to the terminal, and
+// then drops the rest, so what a program writes in its last moment may not be shown.
 class TmuxSession {
 public:
     static constexpr std::chrono::milliseconds DefaultTimeout{5000};
@@ -94,6 +96,8 @@ private:
     struct Snapshot;
 
     std::optional<Snapshot> snapshot() const;
+    // A dead pane's snapshot, asked again until it has the exit status or time is up.
+    Snapshot withExitStatus(Snapshot dead, std::chrono::steady_clock::time_point deadline) const;
     void nudgeServer() const;
     // Runs tmux commands, one after another in one client, on this session's server.
     ProcessResult tmux(std::initializer_list<std::vector<std::string>> commands) const;

@@ -27,16 +27,18 @@ TEST(TmuxSession, TheProgramGetsItsDirectoryAndOnlyTheGivenEnvironment) {
     const std::filesystem::path dir = session.scratchDir() / "dir #{1};";
     ASSERT_TRUE(std::filesystem::create_directory(dir));
     Launch launch = shell("pwd; echo \"$TOVIK_DRIVES|$TERM|$LANG|$HOME|"
-                          "${TOVIK_E2E_FROM_THE_TEST-unset}\"; exit 3");
+                          "${TOVIK_E2E_FROM_THE_TEST-unset}\"; read line; exit 3");
     launch.workDir = dir;
     launch.env = {{"TOVIK_DRIVES", "C=/bbs;D=/x y"}};
     ASSERT_TRUE(session.start(launch));
 
-    EXPECT_EQ(session.waitForExit(), 3);
+    ASSERT_TRUE(session.waitForText("|unset"));
     const Screen screen = session.screen();
     EXPECT_EQ(screen.line(1), dir.string());
     EXPECT_EQ(screen.line(2),
               "C=/bbs;D=/x y|tmux-256color|C.UTF-8|" + session.scratchDir().string() + "|unset");
+    session.sendKey("Enter");
+    EXPECT_EQ(session.waitForExit(), 3);
     ::unsetenv("TOVIK_E2E_FROM_THE_TEST");
 }
 
@@ -119,7 +121,11 @@ TEST(TmuxSession, WaitingFailsWithTheScreen) {
 
 TEST(TmuxSession, WaitingStopsWhenTheProgramEnds) {
     TmuxSession session;
-    ASSERT_TRUE(session.start(shell("echo bye; exit 4")));
+    // The program ends only once its screen has been seen: output written right before the
+    // end can be lost (see Launch).
+    ASSERT_TRUE(session.start(shell("echo bye; read line; exit 4")));
+    ASSERT_TRUE(session.waitForText("bye"));
+    session.sendKey("Enter");
     const auto before = std::chrono::steady_clock::now();
     const auto result = session.waitForText("never", 30s);
     EXPECT_FALSE(result);

@@ -6,8 +6,8 @@
 namespace tovik {
 namespace {
 
-using testing::Ext;
-using testing::TestConsole;
+using test::Ext;
+using test::TestConsole;
 
 TEST(TitleBanner, ClearsDrawsTheTitleAndPlacesTheCursor) {
     TestConsole t;

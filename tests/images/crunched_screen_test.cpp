@@ -8,7 +8,7 @@
 namespace tovik {
 namespace {
 
-using testing::TestConsole;
+using test::TestConsole;
 
 // A stored image around a stream: the header's width and height are not used.
 std::vector<std::uint8_t> stored(const std::vector<std::uint8_t>& stream) {
@@ -30,6 +30,10 @@ struct DecodeCase {
     std::vector<std::pair<int, Cell>> cells; // byte offset of a cell, what it holds
     int untouchedAt;                         // a cell offset the stream must not write
 };
+
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class Decoder : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -96,7 +100,7 @@ const DecodeCase Cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ShowCrunched, Decoder, ::testing::ValuesIn(Cases),
-                         testing::CaseName<DecodeCase>);
+                         test::CaseName<DecodeCase>);
 
 TEST(ShowCrunched, DecodingStopsAfterTheHeadersLength) {
     TestConsole t;

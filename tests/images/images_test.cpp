@@ -7,7 +7,7 @@
 namespace tovik {
 namespace {
 
-using testing::TestConsole;
+using test::TestConsole;
 
 constexpr Cell Untouched{'.', 0x4E};
 

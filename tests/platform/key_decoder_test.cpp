@@ -74,6 +74,10 @@ struct Case {
     std::vector<DosKey> keys;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class TerminalSequences : public ::testing::TestWithParam<Case> {};
 
 TEST_P(TerminalSequences, DecodeToDosKeys) {
@@ -139,7 +143,7 @@ const Case Sequences[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Decoder, TerminalSequences, ::testing::ValuesIn(Sequences),
-                         testing::CaseName<Case>);
+                         test::CaseName<Case>);
 
 TEST(KeyDecoder, KeysDecodedByTheTerminalLibraryPassThrough) {
     const std::deque<TermInput> inputs = {TermInput::key(71), TermInput::character('q'),
@@ -185,7 +189,7 @@ const Defined DefinedKeys[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Decoder, DefinedSequences, ::testing::ValuesIn(DefinedKeys),
-                         testing::CaseName<Defined>);
+                         test::CaseName<Defined>);
 
 } // namespace
 } // namespace tovik

@@ -7,7 +7,7 @@
 namespace tovik {
 namespace {
 
-using testing::TestConsole;
+using test::TestConsole;
 
 TEST(Console, WritesAtTheCursorInTheCurrentColour) {
     TestConsole t;
@@ -38,6 +38,10 @@ struct WrapCase {
     int endCol;
 };
 
+void PrintTo(const WrapCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class ItemWrap : public ::testing::TestWithParam<WrapCase> {};
 
 TEST_P(ItemWrap, ItemThatDoesNotFitStartsOnTheNextRow) {
@@ -57,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Console, ItemWrap,
                              WrapCase{"one too long moves", 72, 10, 6, 1, 6, 11},
                              WrapCase{"at column 1 it breaks at 80", 1, 100, 5, 1, 6, 21},
                              WrapCase{"longer than a row from mid-row", 40, 90, 6, 1, 7, 11}),
-                         testing::CaseName<WrapCase>);
+                         test::CaseName<WrapCase>);
 
 TEST(Console, ItemMovedToTheNextRowLeavesTheRowEndAlone) {
     TestConsole t;

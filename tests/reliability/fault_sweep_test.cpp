@@ -19,26 +19,26 @@
 namespace tovik {
 namespace {
 
-using testing::ChildEnd;
-using testing::CrashStatus;
-using testing::CreateWink;
-using testing::DiskState;
-using testing::EditedList;
-using testing::EditKiss;
-using testing::Fault;
-using testing::Installation;
-using testing::ListIsOneOf;
-using testing::ListRecord;
-using testing::RunInChild;
-using testing::RunSession;
-using testing::Script;
-using testing::SessionReport;
-using testing::Snapshot;
-using testing::StartAndQuit;
-using testing::StartList;
-using testing::SweepCase;
-using testing::SweepCases;
-using testing::WinkRecord;
+using test::ChildEnd;
+using test::CrashStatus;
+using test::CreateWink;
+using test::DiskState;
+using test::EditedList;
+using test::EditKiss;
+using test::Fault;
+using test::Installation;
+using test::ListIsOneOf;
+using test::ListRecord;
+using test::RunInChild;
+using test::RunSession;
+using test::Script;
+using test::SessionReport;
+using test::Snapshot;
+using test::StartAndQuit;
+using test::StartList;
+using test::SweepCase;
+using test::SweepCases;
+using test::WinkRecord;
 
 constexpr int Errors[] = {ENOSPC, EIO, EACCES};
 
@@ -63,14 +63,14 @@ protected:
                   << " faulty runs\n";
     }
 
-    void install(Installation& fresh) const { testing::InstallCase(fresh, GetParam()); }
+    void install(Installation& fresh) const { test::InstallCase(fresh, GetParam()); }
 
     std::string savedProgram() const {
-        return testing::ProgramFileBytes(Installation::ImageSize,
-                                         Installation::Configured(2, GetParam().savedScheme));
+        return test::ProgramFileBytes(Installation::ImageSize,
+                                      Installation::Configured(2, GetParam().savedScheme));
     }
     std::string startProgram() const {
-        return testing::ProgramFileBytes(Installation::ImageSize, Installation::Configured());
+        return test::ProgramFileBytes(Installation::ImageSize, Installation::Configured());
     }
 
     // The fault-free session: what it changes and what it shows at its end.
@@ -202,7 +202,7 @@ TEST_P(FaultSweep, EveryFileOperationCrashedOrFailedLeavesAWholeList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, FaultSweep, ::testing::ValuesIn(SweepCases),
-                         testing::CaseName<SweepCase>);
+                         test::CaseName<SweepCase>);
 
 } // namespace
 } // namespace tovik

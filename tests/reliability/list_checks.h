@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tovik::testing {
+namespace tovik::test {
 
 inline std::string ListRecord(const std::string& name, const std::array<std::string, 4>& lines) {
     std::string bytes = name + "\r\n";
@@ -118,4 +118,4 @@ inline DiskState Snapshot(const Installation& install) {
     return state;
 }
 
-} // namespace tovik::testing
+} // namespace tovik::test

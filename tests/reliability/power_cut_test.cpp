@@ -18,19 +18,19 @@
 namespace tovik {
 namespace {
 
-using testing::ChildEnd;
-using testing::CrashStatus;
-using testing::DiskState;
-using testing::Fault;
-using testing::Installation;
-using testing::ListIsOneOf;
-using testing::RunInChild;
-using testing::SessionReport;
-using testing::Snapshot;
-using testing::StartAndQuit;
-using testing::SweepCase;
-using testing::SweepCases;
-using testing::TestConsole;
+using test::ChildEnd;
+using test::CrashStatus;
+using test::DiskState;
+using test::Fault;
+using test::Installation;
+using test::ListIsOneOf;
+using test::RunInChild;
+using test::SessionReport;
+using test::Snapshot;
+using test::StartAndQuit;
+using test::SweepCase;
+using test::SweepCases;
+using test::TestConsole;
 
 struct Figures {
     int points = 0;
@@ -65,16 +65,15 @@ protected:
     }
 
     std::string program(int scheme) const {
-        return testing::ProgramFileBytes(Installation::ImageSize,
-                                         Installation::Configured(2, scheme));
+        return test::ProgramFileBytes(Installation::ImageSize, Installation::Configured(2, scheme));
     }
 
     // The session without a cut, for the number of operations, its flushes and its ASC.
     SessionReport baseline(std::optional<std::string>& asc, int linkError) const {
         Installation fresh;
-        testing::InstallCase(fresh, GetParam());
+        test::InstallCase(fresh, GetParam());
         const ChildEnd end = RunInChild([&] {
-            return testing::RunSession(fresh, GetParam().keys, Fault{.linkError = linkError});
+            return test::RunSession(fresh, GetParam().keys, Fault{.linkError = linkError});
         });
         EXPECT_TRUE(end.reported) << end.describe();
         asc = Snapshot(fresh).asc;
@@ -87,7 +86,7 @@ protected:
                                        const std::optional<std::string>& newAsc) const {
         const SweepCase& c = GetParam();
         Installation fresh;
-        testing::InstallCase(fresh, c);
+        test::InstallCase(fresh, c);
         const Fault fault{.at = at,
                           .powerCut = true,
                           .durableDirs = durableDirs(fresh),
@@ -97,9 +96,9 @@ protected:
             TestConsole t;
             t.keys(c.keys);
             Program session(t.console(), fresh.view(), fresh.programFile().string());
-            testing::ArmFault(fault);
+            test::ArmFault(fault);
             t.run([&] { RunProgram(session); });
-            testing::CutPower(); // the session is done: the cut comes now
+            test::CutPower(); // the session is done: the cut comes now
             return SessionReport{};
         });
         if (end.how != ChildEnd::How::Exited || end.code != CrashStatus) {
@@ -184,7 +183,7 @@ TEST_P(FlushLeftOut, IsCaughtByACut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, PowerCut, ::testing::ValuesIn(SweepCases),
-                         testing::CaseName<SweepCase>);
+                         test::CaseName<SweepCase>);
 
 std::vector<SweepCase> whereEveryFlushMatters() {
     std::vector<SweepCase> cases;
@@ -196,7 +195,7 @@ std::vector<SweepCase> whereEveryFlushMatters() {
     return cases;
 }
 INSTANTIATE_TEST_SUITE_P(Operations, FlushLeftOut, ::testing::ValuesIn(whereEveryFlushMatters()),
-                         testing::CaseName<SweepCase>);
+                         test::CaseName<SweepCase>);
 
 } // namespace
 } // namespace tovik

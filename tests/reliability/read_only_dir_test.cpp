@@ -14,11 +14,11 @@ namespace tovik {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::CreateWink;
-using testing::EditKiss;
-using testing::ExpectRefused;
-using testing::Installation;
-using testing::StartList;
+using test::CreateWink;
+using test::EditKiss;
+using test::ExpectRefused;
+using test::Installation;
+using test::StartList;
 
 constexpr uid_t Nobody = 65534;
 
@@ -72,12 +72,12 @@ TEST_P(ReadOnlyListDir, RefusesTheChangeWithTheReason) {
     };
     if (root) {
         // A system that cannot give up root this way leaves nothing to test.
-        const auto probe = testing::RunInChild([&] {
-            testing::SessionReport report;
+        const auto probe = test::RunInChild([&] {
+            test::SessionReport report;
             report.status = unprivileged() && ::access(misc().c_str(), R_OK | X_OK) == 0 &&
                                     ::access(misc().c_str(), W_OK) != 0
                                 ? 0
-                                : testing::SetUpFailed;
+                                : test::SetUpFailed;
             return report;
         });
         if (!probe.reported || probe.report.status != 0) {
@@ -88,7 +88,7 @@ TEST_P(ReadOnlyListDir, RefusesTheChangeWithTheReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, ReadOnlyListDir, ::testing::ValuesIn(ReadOnlyCases),
-                         testing::CaseName<ReadOnlyCase>);
+                         test::CaseName<ReadOnlyCase>);
 
 } // namespace
 } // namespace tovik

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace tovik::testing {
+namespace tovik::test {
 
 // Runs in the child before its session; false when the child could not be set up, which
 // comes back as this status.
@@ -58,4 +58,4 @@ inline void ExpectRefused(const Installation& install, const std::vector<DosKey>
     EXPECT_EQ(settled.tmp, std::nullopt);
 }
 
-} // namespace tovik::testing
+} // namespace tovik::test

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tovik::testing {
+namespace tovik::test {
 
 // One key for each character of the pieces; "\r" is Enter.
 inline std::vector<DosKey> Script(std::initializer_list<std::string_view> parts) {
@@ -40,4 +40,4 @@ inline const std::vector<DosKey> CreateWink =
 inline const std::vector<DosKey> EditKiss =
     Script({"E", "KISS\r", "\r"}) + std::vector{Ext(scan::End)} + Script({" more\r\r\r\r", "y"});
 
-} // namespace tovik::testing
+} // namespace tovik::test

@@ -20,7 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace tovik::testing {
+namespace tovik::test {
 
 // What a child tells about its session.
 struct SessionReport {
@@ -291,4 +291,4 @@ inline SessionReport StartAndQuit(const Installation& install) {
     return report;
 }
 
-} // namespace tovik::testing
+} // namespace tovik::test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tovik::testing {
+namespace tovik::test {
 
 inline const std::string WithoutLastLineEnd = StartList.substr(0, StartList.size() - 2);
 inline const std::string LowerCaseHug =
@@ -73,4 +73,4 @@ inline const SweepCase SweepCases[] = {
      true, false},
 };
 
-} // namespace tovik::testing
+} // namespace tovik::test

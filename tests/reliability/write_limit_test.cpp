@@ -10,14 +10,14 @@
 namespace tovik {
 namespace {
 
-using testing::CreateWink;
-using testing::EditedList;
-using testing::EditKiss;
-using testing::ExpectRefused;
-using testing::Installation;
-using testing::NothingToSetUp;
-using testing::StartList;
-using testing::WinkRecord;
+using test::CreateWink;
+using test::EditedList;
+using test::EditKiss;
+using test::ExpectRefused;
+using test::Installation;
+using test::NothingToSetUp;
+using test::StartList;
+using test::WinkRecord;
 
 struct LimitCase {
     const char* what;
@@ -58,7 +58,7 @@ TEST_P(WriteLimit, StopsWithAReportAndTheListAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, WriteLimit, ::testing::ValuesIn(LimitCases),
-                         testing::CaseName<LimitCase>);
+                         test::CaseName<LimitCase>);
 
 } // namespace
 } // namespace tovik

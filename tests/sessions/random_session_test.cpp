@@ -33,10 +33,10 @@ namespace tovik {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Installation;
-using testing::ReadText;
-using testing::TempTree;
-using testing::TestConsole;
+using test::Installation;
+using test::ReadText;
+using test::TempTree;
+using test::TestConsole;
 
 constexpr std::uint32_t FirstSeed = 1;
 constexpr int Sessions = 20;
@@ -340,7 +340,7 @@ public:
                  fs::copy_options::recursive, ec);
         EXPECT_FALSE(ec) << ec.message();
         tree_.file("bin/TOVIK.EXE",
-                   testing::ProgramFileBytes(Installation::ImageSize, Installation::Configured()));
+                   test::ProgramFileBytes(Installation::ImageSize, Installation::Configured()));
     }
 
     // Runs the program, and again after every quit, until the keys are used up. False when
@@ -398,7 +398,7 @@ void Session::checkLists() const {
     const std::string programFile = ReadText(exePath());
     EXPECT_EQ(programFile.size(), Installation::ImageSize + ConfigRecordSize);
     EXPECT_EQ(programFile.substr(0, Installation::ImageSize),
-              testing::ProgramFileBytes(Installation::ImageSize));
+              test::ProgramFileBytes(Installation::ImageSize));
 
     // The list the program works on.
     const auto lstPath = dos.HostPath(program.List.Files.Lst);

@@ -15,10 +15,10 @@
 namespace tovik {
 namespace {
 
-using testing::CaseName;
-using testing::Record;
-using testing::Records;
-using testing::TempTree;
+using test::CaseName;
+using test::Record;
+using test::Records;
+using test::TempTree;
 
 struct CheckCase {
     const char* what;
@@ -68,7 +68,7 @@ TEST_P(CheckListTest, ReportsEveryFindingAndEndsWithItsStatus) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, c.status);
     // Nothing written, nothing made beside it.
-    EXPECT_EQ(testing::ReadText(path), c.list);
+    EXPECT_EQ(test::ReadText(path), c.list);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.root()), {}), 1);
 }
 
@@ -184,10 +184,10 @@ TEST(CheckList, AMissingFileOrADirectoryIsNotReadable) {
 }
 
 TEST(CheckList, TheUsersOwnRecordWhenTheProgramFileHasNone) {
-    testing::Installation board;
+    test::Installation board;
     const std::string exe = board.programFile().string();
     const std::string own =
-        board.tree.file("home/config", testing::Installation::Configured().ToBytes()).string();
+        board.tree.file("home/config", test::Installation::Configured().ToBytes()).string();
     board.tree.file("c/RENEGADE/MISC/ACTIONS.LST", Record("HUG"));
     const CheckResult found = CheckBoardList(board.view(), exe, own);
     EXPECT_EQ(found.status, 0) << found.err;
@@ -200,13 +200,13 @@ TEST(CheckList, TheUsersOwnRecordWhenTheProgramFileHasNone) {
 }
 
 TEST(CheckList, WithoutAFileTheBoardsListFromTheConfiguration) {
-    testing::Installation board;
+    test::Installation board;
     const std::string exe = board.programFile().string();
     const CheckResult unconfigured = CheckBoardList(board.view(), exe, "");
     EXPECT_EQ(unconfigured.status, 2);
     EXPECT_NE(unconfigured.err.find("no configuration"), std::string::npos) << unconfigured.err;
 
-    board.writeProgramFile(testing::Installation::Configured());
+    board.writeProgramFile(test::Installation::Configured());
     const CheckResult noList = CheckBoardList(board.view(), exe, "");
     EXPECT_EQ(noList.status, 2);
     EXPECT_NE(noList.err.find("MISC/ACTIONS.LST"), std::string::npos) << noList.err;

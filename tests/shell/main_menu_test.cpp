@@ -11,10 +11,10 @@
 namespace tovik {
 namespace {
 
-using testing::Ch;
-using testing::Ext;
-using testing::Installation;
-using testing::TestConsole;
+using test::Ch;
+using test::Ext;
+using test::Installation;
+using test::TestConsole;
 
 // The menu screen as it must look: the banner and the box.
 ScreenModel menuScreen() {

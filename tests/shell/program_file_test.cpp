@@ -19,9 +19,9 @@ namespace tovik {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ProgramFileBytes;
-using testing::ReadText;
-using testing::TempTree;
+using test::ProgramFileBytes;
+using test::ReadText;
+using test::TempTree;
 using namespace std::string_literals;
 
 constexpr std::int64_t Image = 1024;

@@ -21,9 +21,9 @@ namespace tovik {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Installation;
-using testing::ReadText;
-using testing::TestConsole;
+using test::Installation;
+using test::ReadText;
+using test::TestConsole;
 
 constexpr unsigned Nobody = 65534;
 
@@ -91,7 +91,7 @@ const PlaceCase PlaceCases[] = {
      [](Place& p) { p.install.tree.dir("bin/TOVIK.EXE.new/keep"); }, false},
 };
 INSTANTIATE_TEST_SUITE_P(RecordPlace, SavedWhere, ::testing::ValuesIn(PlaceCases),
-                         testing::CaseName<PlaceCase>);
+                         test::CaseName<PlaceCase>);
 
 struct FailureCase {
     const char* what;
@@ -152,7 +152,7 @@ const FailureCase FailureCases[] = {
       "Not saved. Set XDG_CONFIG_HOME to a writable directory, or run a writable copy."}},
 };
 INSTANTIATE_TEST_SUITE_P(RecordPlace, SaveFails, ::testing::ValuesIn(FailureCases),
-                         testing::CaseName<FailureCase>);
+                         test::CaseName<FailureCase>);
 
 // --- Start-up ------------------------------------------------------------------------------
 
@@ -180,7 +180,7 @@ TEST_F(Place, DamagedUsersFileIsNamedInTheMessage) {
         TestConsole console;
         Program damaged{console.console(), install.view(), install.programFile().string()};
         damaged.UserRecordPath = userFile().string();
-        console.keys({testing::Ch(' ')});
+        console.keys({test::Ch(' ')});
         EXPECT_EQ(console.run([&] { StartUp(damaged); }), 1);
         // A long name runs on into the next row.
         EXPECT_EQ(console.row(4, false) + console.row(5),
@@ -207,14 +207,14 @@ TEST(ReplaceFile, PlantedOrStaleNewFileNeverRedirectsTheSave) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        testing::TempTree tree;
-        const fs::path file = tree.file("TOVIK.EXE", testing::ProgramFileBytes(1024));
+        test::TempTree tree;
+        const fs::path file = tree.file("TOVIK.EXE", test::ProgramFileBytes(1024));
         const fs::path victim = tree.file("victim", "keep me");
         c.plant(fs::path(file.string() + ".new"), victim);
 
         IoError error;
         ASSERT_TRUE(WriteConfigRecord(file.string(), 1024, Saved(), error)) << error.message();
-        EXPECT_EQ(ReadText(file), testing::ProgramFileBytes(1024, Saved()));
+        EXPECT_EQ(ReadText(file), test::ProgramFileBytes(1024, Saved()));
         EXPECT_EQ(ReadText(victim), "keep me");
         EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(file.string() + ".new"))));
         EXPECT_FALSE(fs::exists(victim.string() + "x"));
@@ -225,8 +225,8 @@ TEST(ReplaceFile, KeepsOwnerGroupAndMode) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can give a file to another user";
     }
-    testing::TempTree tree;
-    const fs::path file = tree.file("TOVIK.EXE", testing::ProgramFileBytes(1024));
+    test::TempTree tree;
+    const fs::path file = tree.file("TOVIK.EXE", test::ProgramFileBytes(1024));
     ASSERT_EQ(::chown(file.c_str(), Nobody, Nobody), 0);
     ASSERT_EQ(::chmod(file.c_str(), 04750), 0);
 
@@ -237,11 +237,11 @@ TEST(ReplaceFile, KeepsOwnerGroupAndMode) {
     EXPECT_EQ(st.st_uid, Nobody);
     EXPECT_EQ(st.st_gid, Nobody);
     EXPECT_EQ(st.st_mode & 07777, 04750u);
-    EXPECT_EQ(ReadText(file), testing::ProgramFileBytes(1024, Saved()));
+    EXPECT_EQ(ReadText(file), test::ProgramFileBytes(1024, Saved()));
 }
 
 TEST(WhyNotReplaceable, ModeBitsHoldForRootToo) {
-    testing::TempTree tree;
+    test::TempTree tree;
     const fs::path file = tree.file("TOVIK.EXE", "x");
     EXPECT_EQ(hostaccess::WhyNotReplaceable(file.string()), std::nullopt);
     fs::permissions(file, fs::perms(0555));

@@ -10,8 +10,8 @@
 namespace tovik {
 namespace {
 
-using testing::RenegadeDat;
-using testing::SchemeDat;
+using test::RenegadeDat;
+using test::SchemeDat;
 
 void putLengthPrefixed(std::string& bytes, std::size_t at, const std::string& text) {
     bytes[at] = static_cast<char>(text.size());
@@ -116,7 +116,7 @@ TEST(SchemeFile, LengthCountAndRecordOffset) {
 TEST(SchemeFile, NameAndColoursOfEachRecord) {
     const std::array<std::uint8_t, 10> allBits{0x00, 0x01, 0x0F, 0x10, 0x70,
                                                0x7F, 0x80, 0x8F, 0xFE, 0xFF};
-    const std::vector<testing::SchemeFixture> schemes{
+    const std::vector<test::SchemeFixture> schemes{
         {"Renegade default"},
         {"", allBits},
         {std::string(30, 'N'), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},

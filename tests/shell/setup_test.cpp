@@ -19,31 +19,30 @@ namespace tovik {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::CaseName;
-using testing::Ch;
-using testing::Enter;
-using testing::Esc;
-using testing::Ext;
-using testing::Installation;
-using testing::RowsBlank;
-using testing::SchemeDat;
-using testing::SchemeFixture;
-using testing::ShowsAt;
-using testing::Tab;
-using testing::TestConsole;
+using test::AltX;
+using test::CaseName;
+using test::Ch;
+using test::Down;
+using test::Enter;
+using test::Esc;
+using test::Ext;
+using test::Installation;
+using test::Left;
+using test::Right;
+using test::RowsBlank;
+using test::SchemeDat;
+using test::SchemeFixture;
+using test::ShiftTab;
+using test::ShowsAt;
+using test::Tab;
+using test::TestConsole;
+using test::Up;
 
 using Colours = std::array<std::uint8_t, 10>;
 // The installation's three schemes.
 constexpr Colours DefaultColours{15, 7, 13, 11, 9, 14, 31, 12, 142, 10};
 constexpr Colours BlueColours{9, 1, 11, 3, 9, 1, 11, 3, 9, 1};
 constexpr Colours GreenColours{10, 2, 10, 2, 10, 2, 10, 2, 10, 2};
-
-const DosKey ShiftTab = Ext(scan::ShiftTab);
-const DosKey Up = Ext(scan::Up);
-const DosKey Down = Ext(scan::Down);
-const DosKey Left = Ext(scan::Left);
-const DosKey Right = Ext(scan::Right);
-const DosKey AltX = Ext(scan::AltX);
 
 // Del at the start of the path field until nothing is left.
 std::vector<DosKey> ClearPath() {
@@ -218,19 +217,19 @@ const std::vector<CheckCase> CheckCases{
     {"RENEGADE DAT of 81 bytes",
      [](const Installation& i) {
          i.tree.file("c/RENEGADE/RENEGADE.DAT",
-                     testing::RenegadeDat("C:\\RENEGADE\\DATA\\", "C:\\RENEGADE\\MISC\\", 81));
+                     test::RenegadeDat("C:\\RENEGADE\\DATA\\", "C:\\RENEGADE\\MISC\\", 81));
      },
      "RENEGADE.DAT is currupt!"},
     {"data directory missing",
      [](const Installation& i) {
          i.tree.file("c/RENEGADE/RENEGADE.DAT",
-                     testing::RenegadeDat("C:\\RENEGADE\\GONE\\", "C:\\RENEGADE\\MISC\\"));
+                     test::RenegadeDat("C:\\RENEGADE\\GONE\\", "C:\\RENEGADE\\MISC\\"));
      },
      "Data directory does not exist!"},
     {"data directory before misc directory",
      [](const Installation& i) {
          i.tree.file("c/RENEGADE/RENEGADE.DAT",
-                     testing::RenegadeDat("C:\\RENEGADE\\GONE\\", "C:\\RENEGADE\\LOST\\"));
+                     test::RenegadeDat("C:\\RENEGADE\\GONE\\", "C:\\RENEGADE\\LOST\\"));
      },
      "Data directory does not exist!"},
     {"misc directory missing",
@@ -636,7 +635,7 @@ TEST_F(SetupTest, FailedSaveSaysWhyBelowTheQuestionAndLeavesTheFile) {
     // Below the question when it fits there, else under the colour bar.
     const int first = t.row(23).starts_with("Cannot ") ? 23 : 14;
     ASSERT_TRUE(t.row(first).starts_with("Cannot ")) << t.row(first);
-    const int promptRow = testing::RowStartingWith(t.screen(), "Press the <ANY> key", first + 1);
+    const int promptRow = test::RowStartingWith(t.screen(), "Press the <ANY> key", first + 1);
     ASSERT_NE(promptRow, 0);
     std::string message;
     for (int row = first; row < promptRow; ++row) {
@@ -706,7 +705,7 @@ TEST_P(AltXEnds, EndsWithTheScreenLeftAndTheCursorOnRow21) {
     }
     EXPECT_EQ(ended.t.terminal().shownCursor().row, 21);
     EXPECT_EQ(ended.t.terminal().shownCursor().col, c.col);
-    EXPECT_EQ(install.programBytes(), testing::ProgramFileBytes(Installation::ImageSize));
+    EXPECT_EQ(install.programBytes(), test::ProgramFileBytes(Installation::ImageSize));
 }
 
 INSTANTIATE_TEST_SUITE_P(Setup, AltXEnds, ::testing::ValuesIn(AbortCases), CaseName<AbortCase>);
@@ -720,7 +719,7 @@ TEST(SetupRestart, NoOnAFreshFileLeadsBackToTheWelcome) {
     t.keys({Ch(' '), Enter, Enter, Enter, Ch('N')});
     EXPECT_EQ(t.run([&] { RunProgram(program); }), SessionEnded::ScriptRanOut);
     EXPECT_EQ(t.row(4), "No configuration information exists yet.  Welcome to TOVIK 1.01 Exp!");
-    EXPECT_EQ(install.programBytes(), testing::ProgramFileBytes(Installation::ImageSize));
+    EXPECT_EQ(install.programBytes(), test::ProgramFileBytes(Installation::ImageSize));
 }
 
 TEST(SetupRestart, YesOnAFreshFileLeadsToTheMainMenu) {

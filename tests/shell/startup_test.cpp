@@ -14,14 +14,14 @@ namespace tovik {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::CaseName;
-using testing::Ch;
-using testing::Installation;
-using testing::RowsBlank;
-using testing::RowStartingWith;
-using testing::SchemeDat;
-using testing::ShowsAt;
-using testing::TestConsole;
+using test::CaseName;
+using test::Ch;
+using test::Installation;
+using test::RowsBlank;
+using test::RowStartingWith;
+using test::SchemeDat;
+using test::ShowsAt;
+using test::TestConsole;
 
 constexpr std::string_view KeyPrompt = "Press the <ANY> key if you can find it ...";
 
@@ -85,8 +85,8 @@ std::string PartialLastPage(bool withRecord) {
 }
 
 std::vector<RecordCase> RecordCases() {
-    const std::string bare = testing::ProgramFileBytes(Installation::ImageSize);
-    const std::string full = testing::ProgramFileBytes(Installation::ImageSize, StoredRecord());
+    const std::string bare = test::ProgramFileBytes(Installation::ImageSize);
+    const std::string full = test::ProgramFileBytes(Installation::ImageSize, StoredRecord());
     std::string notExe = full;
     notExe[0] = 'X';
     return {
@@ -206,7 +206,7 @@ std::vector<FailureCase> FailureCases() {
         {"data directory missing",
          [](const Installation& i) {
              i.tree.file("c/RENEGADE/RENEGADE.DAT",
-                         testing::RenegadeDat("C:\\RENEGADE\\GONE\\", "C:\\RENEGADE\\MISC\\"));
+                         test::RenegadeDat("C:\\RENEGADE\\GONE\\", "C:\\RENEGADE\\MISC\\"));
          },
          2,
          {ErrorIn},
@@ -215,7 +215,7 @@ std::vector<FailureCase> FailureCases() {
         {"RENEGADE DAT of 81 bytes",
          [](const Installation& i) {
              i.tree.file("c/RENEGADE/RENEGADE.DAT",
-                         testing::RenegadeDat("C:\\RENEGADE\\DATA\\", "C:\\RENEGADE\\MISC\\", 81));
+                         test::RenegadeDat("C:\\RENEGADE\\DATA\\", "C:\\RENEGADE\\MISC\\", 81));
          },
          2,
          {ErrorIn},

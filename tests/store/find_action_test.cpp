@@ -9,14 +9,14 @@
 namespace tovik {
 namespace {
 
-using testing::CaseName;
-using testing::Ch;
-using testing::KeyPrompt;
-using testing::ListTest;
-using testing::Record;
-using testing::RowsBlank;
-using testing::ShowsRows;
-using testing::TestConsole;
+using test::CaseName;
+using test::Ch;
+using test::KeyPrompt;
+using test::ListTest;
+using test::Record;
+using test::RowsBlank;
+using test::ShowsRows;
+using test::TestConsole;
 
 using Lines = std::array<std::string, 4>;
 const Lines HugLines{"You hug %R.", "%S hugs %R.", "%S hugs everybody.", "%S hugs you."};

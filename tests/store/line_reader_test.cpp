@@ -11,8 +11,8 @@
 namespace tovik {
 namespace {
 
-using testing::CaseName;
-using testing::TempTree;
+using test::CaseName;
+using test::TempTree;
 
 constexpr std::size_t Chunk = 64 * 1024;
 

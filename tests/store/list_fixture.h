@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tovik::testing {
+namespace tovik::test {
 
 // A piece of a screen row in one foreground colour on black.
 struct Segment {
@@ -63,4 +63,4 @@ protected:
     ActionList list;
 };
 
-} // namespace tovik::testing
+} // namespace tovik::test

@@ -10,13 +10,13 @@
 namespace tovik {
 namespace {
 
-using testing::CaseName;
-using testing::Ch;
-using testing::KeyPrompt;
-using testing::Record;
-using testing::Row;
-using testing::ShowsRows;
-using testing::TestConsole;
+using test::CaseName;
+using test::Ch;
+using test::KeyPrompt;
+using test::Record;
+using test::Row;
+using test::ShowsRows;
+using test::TestConsole;
 
 constexpr int Fatal = 1;
 
@@ -182,8 +182,7 @@ std::vector<LoadCase> LoadCases() {
     };
 }
 
-class LoadActionListTest : public testing::ListTest,
-                           public ::testing::WithParamInterface<LoadCase> {};
+class LoadActionListTest : public test::ListTest, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(LoadActionListTest, ReportsFillsAndCorrects) {
     const LoadCase& c = GetParam();

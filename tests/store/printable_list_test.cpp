@@ -9,10 +9,10 @@
 namespace tovik {
 namespace {
 
-using testing::CaseName;
-using testing::ListTest;
-using testing::RowsBlank;
-using testing::TestConsole;
+using test::CaseName;
+using test::ListTest;
+using test::RowsBlank;
+using test::TestConsole;
 
 ActionTable TableOf(const std::vector<std::string>& names) {
     ActionTable table;

@@ -19,16 +19,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::ArmFault;
-using testing::CaseName;
-using testing::Ch;
-using testing::DisarmFaults;
-using testing::KeyPrompt;
-using testing::ListTest;
-using testing::Record;
-using testing::RowsBlank;
-using testing::ShowsRows;
-using testing::TestConsole;
+using test::ArmFault;
+using test::CaseName;
+using test::Ch;
+using test::DisarmFaults;
+using test::KeyPrompt;
+using test::ListTest;
+using test::Record;
+using test::RowsBlank;
+using test::ShowsRows;
+using test::TestConsole;
 
 const std::string Former = Record("HUG");
 const std::string Updated = Record("HUG") + Record("KISS");
@@ -133,7 +133,7 @@ TEST_F(CommitTest, WithoutHardLinksTheRenamesDoIt) {
         put("ACTIONS.BAK", Backup);
         ArmFault({.linkError = refusal});
         commit(Updated);
-        const auto& seen = testing::FileOperations();
+        const auto& seen = test::FileOperations();
         EXPECT_EQ(
             std::count_if(seen.begin(), seen.end(),
                           [](const auto& op) { return op.operation == faults::Operation::Rename; }),
@@ -189,7 +189,7 @@ TEST_F(CommitTest, ALinkedListStaysALink) {
         commit(Updated);
         DisarmFaults();
         EXPECT_TRUE(fs::is_symlink(lst));
-        EXPECT_EQ(testing::ReadText(kept), Updated);
+        EXPECT_EQ(test::ReadText(kept), Updated);
         EXPECT_EQ(contents("ACTIONS.BAK"), Former);
         EXPECT_EQ(contents("ACTIONS.TMP"), std::nullopt);
         EXPECT_EQ(std::distance(fs::directory_iterator(c.dir), {}), 1) << "nothing beside it";

@@ -9,8 +9,8 @@
 namespace tovik {
 namespace {
 
-using testing::Installation;
-using testing::TestConsole;
+using test::Installation;
+using test::TestConsole;
 
 // Lines the reader can give back, as editing around their line feeds may leave them.
 struct StoredCase {

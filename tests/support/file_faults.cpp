@@ -27,8 +27,8 @@ using DurableDir = std::map<std::string, DurableName>;
 // Test-only state: the file layer has no handle to pass it through, and one test process
 // runs one session at a time.
 struct FaultState {
-    testing::Fault armed;
-    std::vector<testing::SeenOperation> seen;
+    test::Fault armed;
+    std::vector<test::SeenOperation> seen;
     int flushes = 0;
     std::map<std::string, DurableDir> dirs; // by the directory's path as armed
     std::map<FileId, std::string> contents; // what each file's last flush made durable
@@ -119,10 +119,10 @@ int Check(Operation operation, std::string_view path) {
     s.seen.push_back({operation, std::string(path)});
     const bool here = s.armed.at != 0 && static_cast<int>(s.seen.size()) == s.armed.at;
     if (here && s.armed.powerCut) {
-        testing::CutPower();
+        test::CutPower();
     }
     if (here && s.armed.crash) {
-        ::_exit(testing::CrashStatus);
+        ::_exit(test::CrashStatus);
     }
     if (operation == Operation::Link && s.armed.linkError != 0 && !here) {
         return s.armed.linkError;
@@ -143,7 +143,7 @@ int Check(Operation operation, std::string_view path) {
 
 } // namespace faults
 
-namespace testing {
+namespace test {
 
 void ArmFault(const Fault& fault) {
     FaultState& s = state();
@@ -227,5 +227,5 @@ const char* OperationName(faults::Operation operation) {
     return "?";
 }
 
-} // namespace testing
+} // namespace test
 } // namespace tovik

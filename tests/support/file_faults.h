@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace tovik::testing {
+namespace tovik::test {
 
 // What happens at the armed file operation.
 struct Fault {
@@ -42,4 +42,4 @@ struct SeenOperation {
 const std::vector<SeenOperation>& FileOperations();
 const char* OperationName(faults::Operation operation);
 
-} // namespace tovik::testing
+} // namespace tovik::test

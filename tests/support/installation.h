@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace tovik::testing {
+namespace tovik::test {
 
 // One colour scheme as SCHEME.DAT holds it.
 struct SchemeFixture {
@@ -104,4 +104,4 @@ public:
     TempTree tree;
 };
 
-} // namespace tovik::testing
+} // namespace tovik::test

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tovik::testing {
+namespace tovik::test {
 
 inline constexpr std::string_view KeyPrompt = "Press the <ANY> key if you can find it ...";
 
@@ -78,4 +78,4 @@ private:
     const Installation& install_;
 };
 
-} // namespace tovik::testing
+} // namespace tovik::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tovik::testing {
+namespace tovik::test {
 
 // The attribute of a colour pair as the console numbers it: 16 to 31 blink.
 constexpr std::uint8_t Colour(int foreground, int background) {
@@ -66,4 +66,4 @@ inline int RowStartingWith(const ScreenModel& screen, std::string_view text, int
     return 0;
 }
 
-} // namespace tovik::testing
+} // namespace tovik::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-namespace tovik::testing {
+namespace tovik::test {
 
 // A scratch directory tree, removed with everything in it at the end of the test.
 class TempTree {
@@ -55,4 +55,4 @@ inline std::string ReadText(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-} // namespace tovik::testing
+} // namespace tovik::test

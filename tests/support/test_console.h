@@ -2,6 +2,7 @@
 
 #include "platform/terminal/script_terminal.h"
 #include "platform/terminal/text_console.h"
+#include "support/keys.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -9,19 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tovik::testing {
-
-// Keys for scripts: ordinary characters and extended keys by name.
-inline DosKey Ch(char c) {
-    return DosKey::character(static_cast<std::uint8_t>(c));
-}
-inline DosKey Ext(std::uint8_t scanCode) {
-    return DosKey::extended(scanCode);
-}
-inline const DosKey Enter = DosKey::character(keychar::Enter);
-inline const DosKey Esc = DosKey::character(keychar::Esc);
-inline const DosKey Tab = DosKey::character(keychar::Tab);
-inline const DosKey Backspace = DosKey::character(keychar::Backspace);
+namespace tovik::test {
 
 // A console whose keys come from a script and whose screen can be read back.
 class TestConsole {
@@ -74,9 +63,9 @@ private:
     Console console_;
 };
 
-} // namespace tovik::testing
+} // namespace tovik::test
 
-namespace tovik::testing {
+namespace tovik::test {
 
 // A test-name for a parameterised case from its description.
 template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
@@ -93,4 +82,4 @@ template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Cas
     return name + "_" + std::to_string(info.index);
 }
 
-} // namespace tovik::testing
+} // namespace tovik::test
