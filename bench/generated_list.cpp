@@ -3,6 +3,7 @@
 #include "commands/load_action_list.h"
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -182,6 +183,20 @@ void Scratch::write(const std::string& name, const std::string& bytes) const {
 std::string Scratch::read(const std::string& name) const {
     std::ifstream in(host(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void BenchFailure::ioError(const IoError& error) const {
+    std::fprintf(stderr, "%s\n", error.message().c_str());
+    std::abort();
+}
+
+void BenchFailure::listError(std::string_view listName) const {
+    std::fprintf(stderr, "ERROR IN %.*s\n", static_cast<int>(listName.size()), listName.data());
+    std::abort();
+}
+
+void BenchFailure::notice(std::string_view line) const {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
 Session::Session()

@@ -5,6 +5,7 @@
 #include "platform/terminal/text_console.h"
 #include "state/program.h"
 #include "store/action_list.h"
+#include "store/store_failure.h"
 
 #include <filesystem>
 #include <memory>
@@ -51,6 +52,16 @@ private:
     std::filesystem::path root_;
 };
 
+// The store without a screen: any failure breaks the benchmark, which stops at once with
+// the reason on stderr; a notice goes there too.
+class BenchFailure final : public StoreFailure {
+public:
+    [[noreturn]] void ioError(const IoError& error) const override;
+    [[noreturn]] void listError(std::string_view listName) const override;
+    void notice(std::string_view line) const override;
+    void noticesDone() const override {}
+};
+
 // A Program on a scratch drive with a script console, for driving commands.
 struct Session {
     Session();
@@ -62,6 +73,7 @@ struct Session {
     Scratch scratch;
     ScriptTerminal terminal;
     Console console{terminal};
+    BenchFailure failure;
     std::unique_ptr<Program> program;
 };
 

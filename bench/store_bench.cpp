@@ -86,7 +86,7 @@ void FindLastAction(benchmark::State& state) {
     s.load();
     const std::string& last = list.names.back();
     for (auto _ : state) {
-        FindActionInFile(s.console, s.program->dos, s.program->List, last);
+        FindActionInFile(s.failure, s.program->dos, s.program->List, last);
     }
     state.SetComplexityN(state.range(0));
 }
@@ -121,10 +121,10 @@ BENCHMARK(SortNamesOnly)->Apply([](benchmark::internal::Benchmark* b) {
 
 // The rebuild as the plain reading of it goes: for each name, read from the top of the
 // file until its record comes by.
-bool WriteSortedStraightforward(Console& console, const DosView& dos, ActionList& list,
+bool WriteSortedStraightforward(const StoreFailure& failure, const DosView& dos, ActionList& list,
                                 const std::string& target) {
-    ListWriter writer(console, dos, target);
-    ListReader reader(console, dos, list.Files.Lst);
+    ListWriter writer(failure, dos, target);
+    ListReader reader(failure, dos, list.Files.Lst);
     std::string nameLine;
     for (int i = 1; i <= list.Table.Count; ++i) {
         const std::string& name = list.Table.Names(i);
@@ -175,7 +175,7 @@ void AlphabetizeRebuild(benchmark::State& state) {
     ActionList& list = s.program->List;
     SortNames(list.Table);
     for (auto _ : state) {
-        if (!WriteSortedList(s.console, s.program->dos, list)) {
+        if (!WriteSortedList(s.failure, s.program->dos, list)) {
             state.SkipWithError("WriteSortedList failed");
             return;
         }
@@ -196,11 +196,11 @@ void AlphabetizeSave(benchmark::State& state) {
     ActionList& list = s.program->List;
     SortNames(list.Table);
     for (auto _ : state) {
-        if (!WriteSortedList(s.console, s.program->dos, list)) {
+        if (!WriteSortedList(s.failure, s.program->dos, list)) {
             state.SkipWithError("WriteSortedList failed");
             return;
         }
-        CommitRewrite(s.console, s.program->dos, list.Files);
+        CommitRewrite(s.failure, s.program->dos, list.Files);
     }
     if (s.scratch.read("ACTIONS.LST") != SortedInMemory(generated)) {
         state.SkipWithError("the saved list is not the records in name order");
@@ -216,13 +216,13 @@ void AlphabetizeStraightforward(benchmark::State& state) {
     ActionList& list = s.program->List;
     SortNames(list.Table);
     for (auto _ : state) {
-        if (!WriteSortedStraightforward(s.console, s.program->dos, list, StraightforwardTmp)) {
+        if (!WriteSortedStraightforward(s.failure, s.program->dos, list, StraightforwardTmp)) {
             state.SkipWithError("the straightforward rebuild failed");
             return;
         }
     }
     // Both versions on the same sorted table must write the very same file.
-    if (!WriteSortedList(s.console, s.program->dos, list) ||
+    if (!WriteSortedList(s.failure, s.program->dos, list) ||
         s.scratch.read("STRAIGHT.TMP") != s.scratch.read("ACTIONS.TMP")) {
         state.SkipWithError("WriteSortedList and the straightforward rebuild differ");
     }

@@ -1,6 +1,7 @@
 #include "commands/alphabetize_command.h"
 
 #include "commands/list_guard.h"
+#include "commands/screen_failure.h"
 #include "console/banner.h"
 #include "store/alphabetize.h"
 #include "store/safe_rewrite.h"
@@ -27,13 +28,13 @@ void AlphabetizeCommand(Console& console, const DosView& dos, ActionList& list,
         return;
     }
     console.write("Reformating ACTIONS.LST ...");
-    if (!WriteSortedList(console, dos, list)) {
+    if (!WriteSortedList(ScreenFailure(console), dos, list)) {
         console.endLine();
         console.writeLine(list.Files.Lst + " has an error!");
         PressAnyKey(console);
         ExitProgram(console, ExitStatus::Failure);
     }
-    CommitRewrite(console, dos, list.Files);
+    CommitRewrite(ScreenFailure(console), dos, list.Files);
     NoteListLoaded(dos, list);
     console.endLine();
     PressAnyKey(console);

@@ -3,6 +3,7 @@
 #include "commands/change_commands.h"
 #include "commands/list_guard.h"
 #include "commands/renegade_reading.h"
+#include "commands/screen_failure.h"
 #include "commands/show_action.h"
 #include "console/banner.h"
 #include "store/append_record.h"
@@ -58,7 +59,7 @@ void CreateCommand(Program& program) {
                 continue;
             }
         }
-        AppendRecord(console, program.dos, list);
+        AppendRecord(ScreenFailure(console), program.dos, list);
         NoteListLoaded(program.dos, list);
     }
 }

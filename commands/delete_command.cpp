@@ -1,6 +1,7 @@
 #include "commands/action_name_prompt.h"
 #include "commands/change_commands.h"
 #include "commands/list_guard.h"
+#include "commands/screen_failure.h"
 #include "commands/show_action.h"
 #include "console/banner.h"
 #include "platform/dos/dos_name.h"
@@ -14,7 +15,7 @@ namespace {
 // The list again without the first record named like the current entry.
 void rewriteWithout(Console& console, const DosView& dos, ActionList& list) {
     bool deleted = false;
-    CopyList(console, dos, list,
+    CopyList(ScreenFailure(console), dos, list,
              [&](ListWriter& writer, const std::string& nameLine, const ActionLines& lines) {
                  if (!deleted && DosUpper(nameLine) == list.Entry.Name) {
                      deleted = true;
@@ -52,7 +53,7 @@ void DeleteCommand(Program& program) {
             return;
         }
         list.Entry.Name = name;
-        FindActionInFile(console, program.dos, list, name);
+        FindActionInFile(ScreenFailure(console), program.dos, list, name);
         ShowAction(console, program.Colors, list.Entry);
         console.write("Delete this action, permanently!? ");
         program.Prompts.yesNoAnswer = 2;
@@ -68,7 +69,7 @@ void DeleteCommand(Program& program) {
         }
         rewriteWithout(console, program.dos, list);
         removeFromTable(list.Table, list.Entry.Name);
-        CommitRewrite(console, program.dos, list.Files);
+        CommitRewrite(ScreenFailure(console), program.dos, list.Files);
         NoteListLoaded(program.dos, list);
     }
 }

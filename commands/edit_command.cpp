@@ -3,6 +3,7 @@
 #include "commands/change_commands.h"
 #include "commands/list_guard.h"
 #include "commands/renegade_reading.h"
+#include "commands/screen_failure.h"
 #include "commands/show_action.h"
 #include "console/banner.h"
 #include "store/copy_list.h"
@@ -16,7 +17,7 @@ namespace {
 void rewriteWithEdit(Console& console, const DosView& dos, ActionList& list,
                      const std::string& oldName) {
     bool replaced = false;
-    CopyList(console, dos, list,
+    CopyList(ScreenFailure(console), dos, list,
              [&](ListWriter& writer, const std::string& nameLine, const ActionLines& lines) {
                  if (!replaced && nameLine == oldName) {
                      writer.writeRecord(list.Entry.Name, list.Entry);
@@ -25,7 +26,7 @@ void rewriteWithEdit(Console& console, const DosView& dos, ActionList& list,
                      writer.writeRecord(nameLine, lines);
                  }
              });
-    CommitRewrite(console, dos, list.Files);
+    CommitRewrite(ScreenFailure(console), dos, list.Files);
 }
 
 // One pass of the command; false when the operator pressed Esc at the prompt.
@@ -39,7 +40,7 @@ bool editOnce(Program& program) {
             return false;
         }
         list.Entry.Name = name;
-        FindActionInFile(console, program.dos, list, name);
+        FindActionInFile(ScreenFailure(console), program.dos, list, name);
         const std::string oldName = list.Entry.Name;
         ActionEditorForm(program, list.Entry, list.Entry.Name, "EDIT");
         ShowAction(console, program.Colors, list.Entry);

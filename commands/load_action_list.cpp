@@ -1,5 +1,6 @@
 #include "commands/load_action_list.h"
 
+#include "commands/screen_failure.h"
 #include "console/banner.h"
 #include "console/fatal_error.h"
 #include "platform/dos/dos_io.h"
@@ -101,9 +102,10 @@ void correct(Console& console, const DosView& dos, ActionList& list) {
     console.write("Correcting ACTIONS.LST right now!");
     ActionTable& table = list.Table;
     table.Count = 0;
+    const ScreenFailure failure(console);
     {
-        ListReader reader(console, dos, list.Files.Lst);
-        ListWriter writer(console, dos, list.Files.Tmp);
+        ListReader reader(failure, dos, list.Files.Lst);
+        ListWriter writer(failure, dos, list.Files.Tmp);
         std::string nameLine;
         ActionLines lines;
         while (!reader.atEnd()) {
@@ -121,7 +123,7 @@ void correct(Console& console, const DosView& dos, ActionList& list) {
         }
         writer.finish();
     }
-    CommitRewrite(console, dos, list.Files);
+    CommitRewrite(failure, dos, list.Files);
     PressAnyKey(console);
 }
 

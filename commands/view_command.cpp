@@ -1,6 +1,7 @@
 #include "commands/view_command.h"
 
 #include "commands/action_name_prompt.h"
+#include "commands/screen_failure.h"
 #include "commands/show_action.h"
 #include "console/banner.h"
 #include "store/find_action.h"
@@ -19,7 +20,7 @@ void ViewCommand(Program& program) {
             return;
         }
         list.Entry.Name = name;
-        FindActionInFile(console, program.dos, list, name);
+        FindActionInFile(ScreenFailure(console), program.dos, list, name);
         ShowAction(console, program.Colors, list.Entry);
         PressAnyKey(console);
         console.endLine();

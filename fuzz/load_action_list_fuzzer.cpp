@@ -1,5 +1,5 @@
 // ACTIONS.LST as the loader finds it: any bytes, checked, reported and possibly corrected
-// through the rewrite.
+// through the rewrite; a list that loads is then rewritten by the store alone.
 #include "commands/load_action_list.h"
 #include "fuzz_support.h"
 #include "platform/dos/dos_drives.h"
@@ -8,6 +8,10 @@
 #include "platform/terminal/text_console.h"
 #include "shell/check_list.h"
 #include "store/action_list.h"
+#include "store/copy_list.h"
+#include "store/list_scan.h"
+#include "store/safe_rewrite.h"
+#include "store/store_failure.h"
 
 #include <memory>
 
@@ -16,6 +20,22 @@ namespace {
 using tovik::fuzz::Require;
 
 constexpr const char* ListDir = "C:\\";
+
+// The store without a screen: a rewrite of a list that loaded has no reason to fail.
+class NoFailure final : public tovik::StoreFailure {
+public:
+    [[noreturn]] void ioError(const tovik::IoError& error) const override {
+        std::fprintf(stderr, "%s\n", error.message().c_str());
+        Require(false, "the store rewrites a loaded list without an I/O error");
+        std::abort();
+    }
+    [[noreturn]] void listError(std::string_view) const override {
+        Require(false, "a loaded list holds what its table says");
+        std::abort();
+    }
+    void notice(std::string_view) const override {}
+    void noticesDone() const override {}
+};
 
 } // namespace
 
@@ -58,6 +78,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "slot count in range");
     for (int slot = 1; slot <= list->Table.Count; ++slot) {
         Require(tovik::IsValidName(list->Table.Names(slot)), "loaded names are valid");
+    }
+
+    // Record by record into ACTIONS.TMP and in place: the list reads back clean, with the
+    // same names in the same order.
+    const NoFailure failure;
+    tovik::CopyList(failure, dos, *list,
+                    [](tovik::ListWriter& writer, const std::string& nameLine,
+                       const tovik::ActionLines& lines) { writer.writeRecord(nameLine, lines); });
+    tovik::CommitRewrite(failure, dos, list->Files);
+    tovik::IoError error;
+    auto file =
+        tovik::HostFile::open((root / "ACTIONS.LST").string(), tovik::HostFile::Mode::Read, error);
+    Require(file.has_value(), "the rewritten list opens");
+    tovik::LineReader reader(std::move(*file));
+    auto again = std::make_unique<tovik::ActionTable>();
+    const tovik::ListScan scan = tovik::ScanActionList(reader, *again);
+    Require(!scan.error && scan.findings.empty(), "the rewritten list is clean");
+    Require(again->Count == list->Table.Count, "the rewrite keeps every record");
+    for (int slot = 1; slot <= again->Count; ++slot) {
+        Require(again->Names(slot) == list->Table.Names(slot), "the rewrite keeps the order");
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "commands/alphabetize_command.h"
 #include "commands/change_commands.h"
 #include "commands/list_guard.h"
+#include "commands/screen_failure.h"
 #include "commands/view_command.h"
 #include "console/banner.h"
 #include "console/crunched_screen.h"
@@ -57,8 +58,8 @@ void Alphabetize(Program& program) {
 }
 
 void MakeList(Program& program) {
-    MakeActionList(program.console, program.dos, program.List.Table, program.Dirs.MiscDir,
-                   program.Config.RenegadeVersion);
+    MakeActionList(ScreenFailure(program.console), program.dos, program.List.Table,
+                   program.Dirs.MiscDir, program.Config.RenegadeVersion);
 }
 
 // Setup never comes back to the menu: start-up runs again, saved or not.

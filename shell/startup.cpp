@@ -2,6 +2,7 @@
 
 #include "commands/list_guard.h"
 #include "commands/load_action_list.h"
+#include "commands/screen_failure.h"
 #include "console/banner.h"
 #include "console/fatal_error.h"
 #include "platform/dos/dos_exe_path.h"
@@ -168,7 +169,7 @@ StartUpResult StartUp(Program& program) {
     }
     // The recovery and the correction change the list: never while another copy does.
     const auto lock = TakeListLock(console, program.dos, program.List, OnGivingUp::EndProgram);
-    RecoverInterruptedRewrite(console, program.dos, program.List.Files);
+    RecoverInterruptedRewrite(ScreenFailure(console), program.dos, program.List.Files);
     LoadActionList(console, program.dos, program.List);
     NoteListLoaded(program.dos, program.List);
     return StartUpResult::MainMenu;

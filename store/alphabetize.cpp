@@ -33,13 +33,13 @@ void SortNames(ActionTable& table) {
 
 // The list read once into memory (it is a few megabytes at most), then written in the
 // table's order in one pass: the same file as looking every name up from the start.
-bool WriteSortedList(Console& console, const DosView& dos, ActionList& list) {
-    ListWriter writer(console, dos, list.Files.Tmp);
+bool WriteSortedList(const StoreFailure& failure, const DosView& dos, ActionList& list) {
+    ListWriter writer(failure, dos, list.Files.Tmp);
     std::string texts;                  // every record's four text lines as they are written
     std::vector<std::size_t> starts{0}; // record i's lines: texts[starts[i], starts[i + 1])
     std::vector<std::string> names;     // record i's name line, upper-cased
     {
-        ListReader reader(console, dos, list.Files.Lst);
+        ListReader reader(failure, dos, list.Files.Lst);
         texts.reserve(reader.size());
         bool complete = true;
         while (complete && !reader.atEnd()) {

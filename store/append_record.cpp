@@ -1,6 +1,5 @@
 #include "store/append_record.h"
 
-#include "console/fatal_error.h"
 #include "platform/dos/dos_io.h"
 #include "store/copy_list.h"
 #include "store/safe_rewrite.h"
@@ -22,12 +21,12 @@ std::string recordBytes(const ActionEntry& entry) {
 }
 
 // Whether bytes appended to the list would start a line of their own and be read.
-bool appendsCleanly(Console& console, const DosView& dos, const std::string& dosName) {
+bool appendsCleanly(const StoreFailure& failure, const DosView& dos, const std::string& dosName) {
     IoError error;
     auto file = OpenDosFile(dos, dosName, HostFile::Mode::Read, error);
     const auto size = file ? file->size(error) : std::nullopt;
     if (!size) {
-        FatalError(console, error);
+        failure.ioError(error);
     }
     if (*size == 0) {
         return true;
@@ -39,17 +38,17 @@ bool appendsCleanly(Console& console, const DosView& dos, const std::string& dos
     if (*size < 2 || !file->readAt(*size - tailSize, tailSize, tail, error) ||
         !tail.ends_with("\r\n") || (tail.size() == 3 && tail[0] == '\n')) {
         if (error.code != 0) {
-            FatalError(console, error);
+            failure.ioError(error);
         }
         return false;
     }
     if (!file->seek(0, error)) {
-        FatalError(console, error);
+        failure.ioError(error);
     }
     for (;;) {
         const auto chunk = file->read(ScanChunk, error);
         if (!chunk) {
-            FatalError(console, error);
+            failure.ioError(error);
         }
         if (chunk->empty()) {
             return true;
@@ -60,12 +59,13 @@ bool appendsCleanly(Console& console, const DosView& dos, const std::string& dos
     }
 }
 
-void appendInPlace(Console& console, const DosView& dos, const ActionList& list, bool created) {
+void appendInPlace(const StoreFailure& failure, const DosView& dos, const ActionList& list,
+                   bool created) {
     IoError error;
     auto file = OpenDosFile(dos, list.Files.Lst, HostFile::Mode::Append, error);
     const auto before = file ? file->size(error) : std::nullopt;
     if (!before) {
-        FatalError(console, error);
+        failure.ioError(error);
     }
     // One write of the whole record, then to disk; on failure nothing half-written stays.
     if (!file->write(recordBytes(list.Entry), error) || !file->flush(error) ||
@@ -78,31 +78,31 @@ void appendInPlace(Console& console, const DosView& dos, const ActionList& list,
             file->truncate(*before, ignored);
             file->flush(ignored);
         }
-        FatalError(console, error);
+        failure.ioError(error);
     }
     if (!file->close(error)) {
-        FatalError(console, error);
+        failure.ioError(error);
     }
 }
 
-void appendByRewrite(Console& console, const DosView& dos, ActionList& list) {
+void appendByRewrite(const StoreFailure& failure, const DosView& dos, ActionList& list) {
     CopyList(
-        console, dos, list,
+        failure, dos, list,
         [](ListWriter& writer, const std::string& nameLine, const ActionLines& lines) {
             writer.writeRecord(nameLine, lines);
         },
         [&list](ListWriter& writer) { writer.writeRecord(list.Entry.Name, list.Entry); });
-    CommitRewrite(console, dos, list.Files);
+    CommitRewrite(failure, dos, list.Files);
 }
 
 } // namespace
 
-void AppendRecord(Console& console, const DosView& dos, ActionList& list) {
+void AppendRecord(const StoreFailure& failure, const DosView& dos, ActionList& list) {
     const bool exists = dos.FileExists(list.Files.Lst);
-    if (exists && !appendsCleanly(console, dos, list.Files.Lst)) {
-        appendByRewrite(console, dos, list);
+    if (exists && !appendsCleanly(failure, dos, list.Files.Lst)) {
+        appendByRewrite(failure, dos, list);
     } else {
-        appendInPlace(console, dos, list, !exists);
+        appendInPlace(failure, dos, list, !exists);
     }
     ++list.Table.Count;
     list.Table.Names(list.Table.Count) = list.Entry.Name;

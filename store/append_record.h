@@ -1,8 +1,8 @@
 #pragma once
 
-#include "console/console.h"
 #include "platform/dos/dos_view.h"
 #include "store/action_list.h"
+#include "store/store_failure.h"
 
 namespace tovik {
 
@@ -10,6 +10,6 @@ namespace tovik {
 // as the last of the table. The record always starts on a line of its own: a list whose
 // end would swallow it (no final CR LF, or a Ctrl-Z) is rewritten with the record behind
 // its others. A write that fails leaves the file as it was and ends the program.
-void AppendRecord(Console& console, const DosView& dos, ActionList& list);
+void AppendRecord(const StoreFailure& failure, const DosView& dos, ActionList& list);
 
 } // namespace tovik

@@ -1,17 +1,15 @@
 #include "store/copy_list.h"
 
-#include "console/banner.h"
-
 namespace tovik {
 
-void CopyList(Console& console, const DosView& dos, ActionList& list, const RecordCopy& copy,
-              const std::function<void(ListWriter&)>& after) {
-    ListReader reader(console, dos, list.Files.Lst);
-    ListWriter writer(console, dos, list.Files.Tmp);
+void CopyList(const StoreFailure& failure, const DosView& dos, ActionList& list,
+              const RecordCopy& copy, const std::function<void(ListWriter&)>& after) {
+    ListReader reader(failure, dos, list.Files.Lst);
+    ListWriter writer(failure, dos, list.Files.Tmp);
     std::string nameLine;
     while (!reader.atEnd()) {
         if (reader.readRecord(nameLine, list.Scratch) < 4) {
-            ListError(console, list);
+            failure.listError(list.Files.Lst);
         }
         copy(writer, nameLine, list.Scratch);
     }
@@ -19,12 +17,6 @@ void CopyList(Console& console, const DosView& dos, ActionList& list, const Reco
         after(writer);
     }
     writer.finish();
-}
-
-void ListError(Console& console, const ActionList& list) {
-    console.writeLine("ERROR IN " + list.Files.Lst);
-    PressAnyKey(console);
-    ExitProgram(console, ExitStatus::Failure);
 }
 
 } // namespace tovik

@@ -6,10 +6,10 @@
 
 namespace tovik {
 
-void FindActionInFile(Console& console, const DosView& dos, ActionList& list,
+void FindActionInFile(const StoreFailure& failure, const DosView& dos, ActionList& list,
                       std::string_view name) {
     {
-        ListReader reader(console, dos, list.Files.Lst);
+        ListReader reader(failure, dos, list.Files.Lst);
         while (!reader.atEnd()) {
             // Only the wanted record's lines are kept; the others are only counted.
             const bool wanted = DosUpper(reader.readLineView()) == name;
@@ -28,7 +28,7 @@ void FindActionInFile(Console& console, const DosView& dos, ActionList& list,
             }
         }
     }
-    ListError(console, list);
+    failure.listError(list.Files.Lst);
 }
 
 } // namespace tovik

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "console/console.h"
 #include "platform/dos/dos_view.h"
 #include "store/action_list.h"
+#include "store/store_failure.h"
 
 #include <string_view>
 
@@ -10,8 +10,8 @@ namespace tovik {
 
 // Fills the entry's four lines from the first record of ACTIONS.LST whose name line,
 // upper-cased, is `name`. A record that is not there (the file was changed behind our
-// back) ends the program after "ERROR IN " and the list's name.
-void FindActionInFile(Console& console, const DosView& dos, ActionList& list,
+// back) ends the program through `failure.listError`.
+void FindActionInFile(const StoreFailure& failure, const DosView& dos, ActionList& list,
                       std::string_view name);
 
 } // namespace tovik

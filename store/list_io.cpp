@@ -1,30 +1,29 @@
 #include "store/list_io.h"
 
-#include "console/fatal_error.h"
 #include "platform/dos/dos_io.h"
 
 namespace tovik {
 namespace {
 
-HostFile openOrEnd(Console& console, const DosView& dos, std::string_view dosName,
+HostFile openOrEnd(const StoreFailure& failure, const DosView& dos, std::string_view dosName,
                    HostFile::Mode mode) {
     IoError error;
     auto file = OpenDosFile(dos, dosName, mode, error);
     if (!file) {
-        FatalError(console, error);
+        failure.ioError(error);
     }
     return std::move(*file);
 }
 
 } // namespace
 
-ListReader::ListReader(Console& console, const DosView& dos, std::string_view dosName)
-    : console_(console), reader_(openOrEnd(console, dos, dosName, HostFile::Mode::Read)) {}
+ListReader::ListReader(const StoreFailure& failure, const DosView& dos, std::string_view dosName)
+    : failure_(failure), reader_(openOrEnd(failure, dos, dosName, HostFile::Mode::Read)) {}
 
 bool ListReader::atEnd() {
     bool end = true;
     if (!reader_.atEnd(error_, end)) {
-        FatalError(console_, error_);
+        failure_.ioError(error_);
     }
     return end;
 }
@@ -36,7 +35,7 @@ std::string ListReader::readLine() {
 std::string_view ListReader::readLineView() {
     std::string_view line;
     if (!reader_.readLineView(line, error_)) {
-        FatalError(console_, error_);
+        failure_.ioError(error_);
     }
     return line;
 }
@@ -44,7 +43,7 @@ std::string_view ListReader::readLineView() {
 std::uint64_t ListReader::size() {
     const auto size = reader_.file().size(error_);
     if (!size) {
-        FatalError(console_, error_);
+        failure_.ioError(error_);
     }
     return *size;
 }
@@ -52,7 +51,7 @@ std::uint64_t ListReader::size() {
 void ListReader::seek(std::uint64_t position) {
     IoError error;
     if (!reader_.seek(position, error)) {
-        FatalError(console_, error);
+        failure_.ioError(error);
     }
 }
 
@@ -71,23 +70,23 @@ namespace {
 
 // A file of the program's own making, made anew: whatever held the name before (a file left
 // behind, a planted link) is removed, never written through.
-HostFile createFresh(Console& console, const DosView& dos, std::string_view dosName) {
+HostFile createFresh(const StoreFailure& failure, const DosView& dos, std::string_view dosName) {
     IoError error;
     if (!RegularOrAbsent(dos, dosName, error)) {
-        FatalError(console, error);
+        failure.ioError(error);
     }
     if (const auto host = dos.HostPath(dosName); host && hostfs::NameInUse(host->string())) {
         if (!dos.Delete(dosName, error)) {
-            FatalError(console, error);
+            failure.ioError(error);
         }
     }
-    return openOrEnd(console, dos, dosName, HostFile::Mode::CreateOwn);
+    return openOrEnd(failure, dos, dosName, HostFile::Mode::CreateOwn);
 }
 
 } // namespace
 
-ListWriter::ListWriter(Console& console, const DosView& dos, std::string_view dosName)
-    : console_(console), file_(createFresh(console, dos, dosName)) {}
+ListWriter::ListWriter(const StoreFailure& failure, const DosView& dos, std::string_view dosName)
+    : failure_(failure), file_(createFresh(failure, dos, dosName)) {}
 
 void ListWriter::writeLine(std::string_view line) {
     AppendStorableLine(pending_, line);
@@ -114,7 +113,7 @@ void ListWriter::writeWritten(std::string_view lines) {
 void ListWriter::writeOut() {
     IoError error;
     if (!file_.write(pending_, error)) {
-        FatalError(console_, error);
+        failure_.ioError(error);
     }
     pending_.clear();
 }
@@ -123,7 +122,7 @@ void ListWriter::finish() {
     writeOut();
     IoError error;
     if (!file_.flush(error) || !file_.close(error)) {
-        FatalError(console_, error);
+        failure_.ioError(error);
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "console/console.h"
 #include "platform/dos/dos_view.h"
 #include "store/action_list.h"
 #include "store/line_reader.h"
+#include "store/store_failure.h"
 
 #include <cstdint>
 #include <string>
@@ -12,10 +12,12 @@
 namespace tovik {
 
 // A list file opened for reading by its DOS name. The program has no answer for a file
-// that cannot be read, so every failure ends it with a report.
+// that cannot be read, so every failure ends it through `failure`, which must outlive the
+// reader.
 class ListReader {
 public:
-    ListReader(Console& console, const DosView& dos, std::string_view dosName);
+    ListReader(const StoreFailure& failure, const DosView& dos, std::string_view dosName);
+    ListReader(const StoreFailure&& failure, const DosView& dos, std::string_view dosName) = delete;
 
     bool atEnd();
     std::string readLine();
@@ -32,16 +34,17 @@ public:
     void seek(std::uint64_t position);
 
 private:
-    Console& console_;
+    const StoreFailure& failure_;
     LineReader reader_;
     IoError error_; // filled only on the way to the end; one for every call
 };
 
 // A list file created (or emptied) for writing by its DOS name; lines end in CR LF. What is
-// written is on disk once finish() returns; every failure ends the program with a report.
+// written is on disk once finish() returns; every failure ends the program through `failure`.
 class ListWriter {
 public:
-    ListWriter(Console& console, const DosView& dos, std::string_view dosName);
+    ListWriter(const StoreFailure& failure, const DosView& dos, std::string_view dosName);
+    ListWriter(const StoreFailure&& failure, const DosView& dos, std::string_view dosName) = delete;
 
     void writeLine(std::string_view line);
     void writeRecord(std::string_view name, const ActionLines& lines);
@@ -53,7 +56,7 @@ private:
     static constexpr std::size_t FlushSize = 64 * 1024;
     void writeOut();
 
-    Console& console_;
+    const StoreFailure& failure_;
     HostFile file_;
     std::string pending_;
 };

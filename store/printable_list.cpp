@@ -1,6 +1,5 @@
 #include "store/printable_list.h"
 
-#include "console/fatal_error.h"
 #include "platform/dos/dos_io.h"
 
 namespace tovik {
@@ -50,7 +49,7 @@ std::string PrintableList(const ActionTable& table, int renegadeVersion) {
     return bytes;
 }
 
-void MakeActionList(Console& console, const DosView& dos, const ActionTable& table,
+void MakeActionList(const StoreFailure& failure, const DosView& dos, const ActionTable& table,
                     std::string_view miscDir, int renegadeVersion) {
     // Written aside and renamed into place: callers see the old list whole until the new one
     // is complete, and a full disk leaves the old one as it was.
@@ -58,12 +57,12 @@ void MakeActionList(Console& console, const DosView& dos, const ActionTable& tab
     const std::string aside = std::string(miscDir) + "ACTIONS.$$$";
     IoError error;
     if (!RegularOrAbsent(dos, asc, error) || !RegularOrAbsent(dos, aside, error)) {
-        FatalError(console, error);
+        failure.ioError(error);
     }
     const auto from = HostPathOf(dos, aside, error);
     const auto to = from ? HostPathOf(dos, asc, error) : std::nullopt;
     if (!to) {
-        FatalError(console, error);
+        failure.ioError(error);
     }
     IoError ignored;
     if (hostfs::NameInUse(*from)) {
@@ -71,14 +70,14 @@ void MakeActionList(Console& console, const DosView& dos, const ActionTable& tab
     }
     auto file = HostFile::open(*from, HostFile::Mode::CreateOwn, error);
     if (!file) {
-        FatalError(console, error);
+        failure.ioError(error);
     }
     if (!file->write(PrintableList(table, renegadeVersion), error) || !file->flush(error) ||
         !file->close(error) || !hostfs::Rename(*from, *to, error) ||
         !hostfs::SyncDirectoryOf(*to, error)) {
         file->close(ignored);
         hostfs::Remove(*from, ignored);
-        FatalError(console, error);
+        failure.ioError(error);
     }
 }
 

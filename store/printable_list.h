@@ -1,8 +1,8 @@
 #pragma once
 
-#include "console/console.h"
 #include "platform/dos/dos_view.h"
 #include "store/action_list.h"
+#include "store/store_failure.h"
 
 #include <string>
 #include <string_view>
@@ -17,7 +17,7 @@ std::vector<std::string> PrintableListLines(const ActionTable& table, int renega
 std::string PrintableList(const ActionTable& table, int renegadeVersion);
 
 // Writes ACTIONS.ASC into the misc directory; shows nothing.
-void MakeActionList(Console& console, const DosView& dos, const ActionTable& table,
+void MakeActionList(const StoreFailure& failure, const DosView& dos, const ActionTable& table,
                     std::string_view miscDir, int renegadeVersion);
 
 } // namespace tovik

@@ -1,7 +1,5 @@
 #include "store/safe_rewrite.h"
 
-#include "console/banner.h"
-#include "console/fatal_error.h"
 #include "platform/dos/dos_io.h"
 
 #include <cerrno>
@@ -26,13 +24,13 @@ struct Places {
     std::string tmp, bak, lst, target;
 };
 
-Places placesOf(Console& console, const DosView& dos, const ListFiles& files) {
+Places placesOf(const StoreFailure& failure, const DosView& dos, const ListFiles& files) {
     IoError error;
     const auto tmp = HostPathOf(dos, files.Tmp, error);
     const auto bak = tmp ? HostPathOf(dos, files.Bak, error) : std::nullopt;
     const auto lst = bak ? HostPathOf(dos, files.Lst, error) : std::nullopt;
     if (!lst) {
-        FatalError(console, error);
+        failure.ioError(error);
     }
     return Places{*tmp, *bak, *lst, hostfs::LinkTarget(*lst).value_or(*lst)};
 }
@@ -72,14 +70,14 @@ bool replaceTarget(const Places& at, IoError& error) {
 
 } // namespace
 
-void CommitRewrite(Console& console, const DosView& dos, const ListFiles& files) {
+void CommitRewrite(const StoreFailure& failure, const DosView& dos, const ListFiles& files) {
     IoError error;
     if (!RegularOrAbsent(dos, files.Bak, error)) {
-        FatalError(console, error);
+        failure.ioError(error);
     }
-    const Places at = placesOf(console, dos, files);
+    const Places at = placesOf(failure, dos, files);
     if (dos.FileExists(files.Bak) && !dos.Delete(files.Bak, error)) {
-        FatalError(console, error);
+        failure.ioError(error);
     }
     bool done = false;
     if (hostfs::Link(at.target, at.bak, error)) {
@@ -96,15 +94,16 @@ void CommitRewrite(Console& console, const DosView& dos, const ListFiles& files)
     }
     if (!done || !hostfs::SyncDirectoryOf(at.lst, error) ||
         (at.target != at.lst && !hostfs::SyncDirectoryOf(at.target, error))) {
-        FatalError(console, error);
+        failure.ioError(error);
     }
 }
 
-void RecoverInterruptedRewrite(Console& console, const DosView& dos, const ListFiles& files) {
+void RecoverInterruptedRewrite(const StoreFailure& failure, const DosView& dos,
+                               const ListFiles& files) {
     IoError error;
     for (const std::string* name : {&files.Tmp, &files.Lst, &files.Bak}) {
         if (!RegularOrAbsent(dos, *name, error)) {
-            FatalError(console, error);
+            failure.ioError(error);
         }
     }
     if (!dos.FileExists(files.Tmp)) {
@@ -112,27 +111,26 @@ void RecoverInterruptedRewrite(Console& console, const DosView& dos, const ListF
     }
     if (dos.FileExists(files.Lst)) {
         // Stopped before the new list took the name: it may be incomplete.
-        console.writeLine("Previous operation failed!  Restoring original ACTIONS.LST!");
-        const Places at = placesOf(console, dos, files);
+        failure.notice("Previous operation failed!  Restoring original ACTIONS.LST!");
+        const Places at = placesOf(failure, dos, files);
         IoError ignored;
         if (at.target != at.lst && hostfs::Exists(besideTarget(at.target))) {
             hostfs::Remove(besideTarget(at.target), ignored);
         }
         if (!dos.Delete(files.Tmp, error)) {
-            FatalError(console, error);
+            failure.ioError(error);
         }
     } else {
         // Stopped between the renames: the new list is complete.
-        console.writeLine("Previous operation failed!  Restoring updated ACTIONS.LST!");
+        failure.notice("Previous operation failed!  Restoring updated ACTIONS.LST!");
         if (!dos.Rename(files.Tmp, files.Lst, error)) {
-            FatalError(console, error);
+            failure.ioError(error);
         }
     }
     if (!SyncDosDirectoryOf(dos, files.Lst, error)) {
-        FatalError(console, error);
+        failure.ioError(error);
     }
-    PressAnyKey(console);
-    console.endLine();
+    failure.noticesDone();
 }
 
 } // namespace tovik

@@ -1,6 +1,7 @@
 #include "command_fixture.h"
 #include "commands/alphabetize_command.h"
 #include "commands/change_commands.h"
+#include "commands/screen_failure.h"
 #include "platform/dos/dos_name.h"
 #include "store/alphabetize.h"
 #include "store/list_io.h"
@@ -244,7 +245,8 @@ std::optional<std::string> RebuildByLookingUp(Console& console, const DosView& d
     for (int i = 1; i <= list.Table.Count; ++i) {
         const std::string& name = list.Table.Names(i);
         int skip = slotsSoFar[name]++;
-        ListReader reader(console, dos, list.Files.Lst);
+        const ScreenFailure failure(console);
+        ListReader reader(failure, dos, list.Files.Lst);
         std::string nameLine;
         ActionLines lines;
         for (;;) {
@@ -429,8 +431,9 @@ TEST_F(AlphabetizeTest, TheOnePassRebuildWritesWhatLookingEveryNameUpWrites) {
         ASSERT_EQ(plainEnd, TestConsole::Returned);
         TestConsole onePass;
         bool written = false;
-        const int onePassEnd = onePass.run(
-            [&] { written = WriteSortedList(onePass.console(), program.dos, program.List); });
+        const int onePassEnd = onePass.run([&] {
+            written = WriteSortedList(ScreenFailure(onePass.console()), program.dos, program.List);
+        });
         ASSERT_EQ(onePassEnd, TestConsole::Returned);
 
         ASSERT_EQ(written, expected.has_value());

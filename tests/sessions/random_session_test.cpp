@@ -2,6 +2,7 @@
 // Whatever the keys do, the program must not fail, and the lists it leaves behind must be
 // complete, load again without a report, and agree with what the program holds in memory.
 #include "commands/load_action_list.h"
+#include "commands/screen_failure.h"
 #include "shell/run_program.h"
 #include "store/printable_list.h"
 #include "support/installation.h"
@@ -435,7 +436,8 @@ void Session::checkLists() const {
 
     // The printable list, written from the program's table.
     const int version = program.Config.RenegadeVersion;
-    MakeActionList(fresh.console(), dos, program.List.Table, program.Dirs.MiscDir, version);
+    MakeActionList(ScreenFailure(fresh.console()), dos, program.List.Table, program.Dirs.MiscDir,
+                   version);
     const auto ascPath = dos.HostPath(program.Dirs.MiscDir + "ACTIONS.ASC");
     ASSERT_TRUE(ascPath);
     EXPECT_EQ(ReadText(*ascPath),

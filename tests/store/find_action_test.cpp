@@ -1,3 +1,4 @@
+#include "commands/screen_failure.h"
 #include "list_fixture.h"
 #include "store/find_action.h"
 
@@ -50,7 +51,8 @@ TEST_P(FindActionTest, FirstRecordOfTheName) {
     t.console().setColor(14, 0);
 
     t.keys({Ch(' ')});
-    const int outcome = t.run([&] { FindActionInFile(t.console(), dos, list, "HUG"); });
+    const int outcome =
+        t.run([&] { FindActionInFile(ScreenFailure(t.console()), dos, list, "HUG"); });
     if (c.found) {
         EXPECT_EQ(outcome, TestConsole::Returned);
         EXPECT_EQ(list.Entry.lines, *c.found);

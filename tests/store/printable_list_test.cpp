@@ -1,3 +1,4 @@
+#include "commands/screen_failure.h"
 #include "list_fixture.h"
 #include "store/printable_list.h"
 
@@ -104,7 +105,8 @@ TEST_F(MakeActionListTest, WritesAscIntoTheMiscDirectory) {
         SCOPED_TRACE(call.version);
         put("ACTIONS.ASC", call.before);
         EXPECT_EQ(t.run([&] {
-            MakeActionList(t.console(), dos, table, "C:\\RENEGADE\\MISC\\", call.version);
+            MakeActionList(ScreenFailure(t.console()), dos, table, "C:\\RENEGADE\\MISC\\",
+                           call.version);
         }),
                   TestConsole::Returned);
         EXPECT_EQ(contents("ACTIONS.ASC"), PrintableList(table, call.version));

@@ -1,3 +1,4 @@
+#include "commands/screen_failure.h"
 #include "list_fixture.h"
 #include "store/safe_rewrite.h"
 #include "support/file_faults.h"
@@ -81,8 +82,9 @@ TEST_P(RecoverTest, FinishesOrUndoes) {
     t.console().setColor(15, 0); // as start-up leaves it
 
     t.keys({Ch(' ')});
-    EXPECT_EQ(t.run([&] { RecoverInterruptedRewrite(t.console(), dos, list.Files); }),
-              TestConsole::Returned);
+    EXPECT_EQ(
+        t.run([&] { RecoverInterruptedRewrite(ScreenFailure(t.console()), dos, list.Files); }),
+        TestConsole::Returned);
     if (c.message) {
         EXPECT_TRUE(ShowsRows(t.screen(), {{{c.message, 15}}, {{std::string(KeyPrompt), 10}}}));
         EXPECT_EQ(t.terminal().keysLeft(), 0U);
@@ -107,7 +109,7 @@ class CommitTest : public ListTest {
 protected:
     void commit(const std::string& newList) {
         put("ACTIONS.TMP", newList);
-        EXPECT_EQ(t.run([&] { CommitRewrite(t.console(), dos, list.Files); }),
+        EXPECT_EQ(t.run([&] { CommitRewrite(ScreenFailure(t.console()), dos, list.Files); }),
                   TestConsole::Returned);
     }
 };

@@ -1,3 +1,4 @@
+#include "commands/screen_failure.h"
 #include "store/action_list.h"
 #include "store/list_io.h"
 #include "support/installation.h"
@@ -48,7 +49,8 @@ TEST(StorableLine, EveryWrittenLineReadsBackAsItselfAndNothingMore) {
         lines.Line(4) = c.line;
         const ActionLines wave{{"w1", "w2", "w3", "w4"}};
         t.run([&] {
-            ListWriter writer(t.console(), dos, "C:\\LIST\\ACTIONS.LST");
+            const ScreenFailure failure(t.console());
+            ListWriter writer(failure, dos, "C:\\LIST\\ACTIONS.LST");
             writer.writeRecord("HUG", lines);
             writer.writeRecord("WAVE", wave);
             writer.finish();
@@ -59,7 +61,8 @@ TEST(StorableLine, EveryWrittenLineReadsBackAsItselfAndNothingMore) {
         int second = 0;
         bool atEnd = false;
         EXPECT_EQ(t.run([&] {
-            ListReader reader(t.console(), dos, "C:\\LIST\\ACTIONS.LST");
+            const ScreenFailure failure(t.console());
+            ListReader reader(failure, dos, "C:\\LIST\\ACTIONS.LST");
             first = reader.readRecord(name, back);
             EXPECT_EQ(name, "HUG");
             EXPECT_EQ(back.Line(1), c.stored);
