@@ -6,6 +6,7 @@
 #include "commands/change_commands.h"
 #include "commands/render_action_line.h"
 #include "commands/show_action.h"
+#include "store/list_guard.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>
@@ -62,6 +63,8 @@ void EditLast(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         s.writeList(list.bytes);
+        // The list put back is the one the table stands for, not another program's change.
+        NoteListLoaded(s.program->dos, s.program->List);
         s.terminal.addKeys(keys);
         state.ResumeTiming();
         if (!RunScript(state, s, EditCommand)) {
@@ -87,6 +90,7 @@ void DeleteLast(benchmark::State& state) {
         state.PauseTiming();
         s.writeList(list.bytes);
         RestoreNames(s.program->List.Table, names);
+        NoteListLoaded(s.program->dos, s.program->List);
         s.terminal.addKeys(keys);
         state.ResumeTiming();
         if (!RunScript(state, s, DeleteCommand)) {
