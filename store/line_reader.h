@@ -42,12 +42,17 @@ public:
                     (at == pos_ || base[at - 1] != '\n')) {
                     line = std::string_view(base + pos_, at - pos_);
                     pos_ = at + 2;
+                    inPlace_ = true;
                     return true;
                 }
             }
         }
+        inPlace_ = false;
         return readLineViewSlowly(line, error);
     }
+    // Whether the last line readLineView gave was a run of plain bytes ended by CR LF: such
+    // a line holds no CR and does not end in a line feed, so it is stored as it is.
+    bool lastLineInPlace() const { return inPlace_; }
 
     // Where the next line starts, for a later seek(); NULs in front of it may count.
     std::uint64_t position() const { return bufferStart_ + pos_; }
@@ -83,6 +88,7 @@ private:
     std::uint64_t bufferStart_ = 0; // file offset of buffer_[0]
     bool ended_ = false;
     std::size_t chunk_ = ChunkSize; // what the next read asks for
+    bool inPlace_ = false;
 };
 
 } // namespace tovik

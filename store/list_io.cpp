@@ -21,24 +21,12 @@ HostFile openOrEnd(Console& console, const DosView& dos, std::string_view dosNam
 ListReader::ListReader(Console& console, const DosView& dos, std::string_view dosName)
     : console_(console), reader_(openOrEnd(console, dos, dosName, HostFile::Mode::Read)) {}
 
-bool ListReader::atEnd() {
-    bool end = true;
-    if (!reader_.atEnd(error_, end)) {
-        FatalError(console_, error_);
-    }
-    return end;
-}
-
 std::string ListReader::readLine() {
     return std::string(readLineView());
 }
 
-std::string_view ListReader::readLineView() {
-    std::string_view line;
-    if (!reader_.readLineView(line, error_)) {
-        FatalError(console_, error_);
-    }
-    return line;
+void ListReader::fail() const {
+    FatalError(console_, error_);
 }
 
 std::uint64_t ListReader::size() {
@@ -105,9 +93,15 @@ void ListWriter::writeRecord(std::string_view name, const ActionLines& lines) {
 }
 
 void ListWriter::writeWritten(std::string_view lines) {
-    pending_ += lines;
-    if (pending_.size() >= FlushSize) {
-        writeOut();
+    if (pending_.size() + lines.size() < FlushSize) {
+        pending_ += lines;
+        return;
+    }
+    // Large pieces (a whole list copied) go out as they are, not through the buffer.
+    writeOut();
+    IoError error;
+    if (!file_.write(lines, error)) {
+        FatalError(console_, error);
     }
 }
 
