@@ -50,8 +50,8 @@ std::string WithoutLast(const std::string& list) {
     return list.substr(0, end + 2);
 }
 
-// The last record, edited and confirmed unchanged: the lookup reads the whole file, the
-// rewrite reads and writes it again.
+// The last record, edited and confirmed unchanged: the lookup reads the whole file once, the
+// rewrite writes it from what was read.
 void EditLast(benchmark::State& state) {
     Session s;
     const GeneratedList& list = ListOf(Count(state));
