@@ -67,7 +67,7 @@ ListSnapshot FindActionForChange(Console& console, const DosView& dos, ActionLis
         ListReader reader(console, dos, list.Files.Lst);
         snapshot.written.reserve(reader.size());
         bool cutShort = false;
-        while (!cutShort && !reader.atEnd()) {
+        while (!reader.atEnd()) {
             const std::string_view nameLine = reader.readLineView();
             const bool wanted = !found && namedAs(nameLine, name);
             ListSnapshot::Record record{.nameLine = std::string(nameLine)};
