@@ -4,6 +4,7 @@
 #include "bench/generated_list.h"
 #include "commands/action_editor_form.h"
 #include "commands/change_commands.h"
+#include "commands/list_guard.h"
 #include "commands/render_action_line.h"
 #include "commands/show_action.h"
 
@@ -49,8 +50,8 @@ std::string WithoutLast(const std::string& list) {
     return list.substr(0, end + 2);
 }
 
-// The last record, edited and confirmed unchanged: the lookup reads the whole file, the
-// rewrite reads and writes it again.
+// The last record, edited and confirmed unchanged: the lookup reads the whole file once, the
+// rewrite writes it from what was read.
 void EditLast(benchmark::State& state) {
     Session s;
     const GeneratedList& list = ListOf(Count(state));
@@ -62,6 +63,8 @@ void EditLast(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         s.writeList(list.bytes);
+        // The list put back is the one the table stands for, not another program's change.
+        NoteListLoaded(s.program->dos, s.program->List);
         s.terminal.addKeys(keys);
         state.ResumeTiming();
         if (!RunScript(state, s, EditCommand)) {
@@ -87,6 +90,7 @@ void DeleteLast(benchmark::State& state) {
         state.PauseTiming();
         s.writeList(list.bytes);
         RestoreNames(s.program->List.Table, names);
+        NoteListLoaded(s.program->dos, s.program->List);
         s.terminal.addKeys(keys);
         state.ResumeTiming();
         if (!RunScript(state, s, DeleteCommand)) {

@@ -134,14 +134,27 @@ const GeneratedList& ListOf(int count, NameCase names) {
 
 std::string CodeLine(std::size_t length) {
     std::mt19937 random(256);
-    std::string line;
-    // Codes only, no words: every character is part of something to render.
+    // Codes only, no words: every character is part of something to render. One stretch of
+    // random codes, repeated: a longer line holds the same mix as a shorter one (drawn
+    // afresh, the first 64 characters held fewer placeholders, which write the most), so
+    // its cost grows with its length alone.
+    constexpr std::size_t Stretch = 64;
     constexpr std::array<std::string_view, 8> codes = {"^3", "|12", "%S", "^7",
                                                        "%R", "|04", "%G", "%H"};
     std::uniform_int_distribution<std::size_t> pick(0, codes.size() - 1);
+    std::string stretch;
+    for (;;) {
+        const std::string_view code = codes[pick(random)];
+        if (stretch.size() + code.size() + 1 > Stretch) {
+            break;
+        }
+        stretch += code;
+        stretch += 'x';
+    }
+    stretch.resize(Stretch, 'x');
+    std::string line;
     while (line.size() < length) {
-        line += codes[pick(random)];
-        line += 'x';
+        line += stretch;
     }
     line.resize(length);
     return line;

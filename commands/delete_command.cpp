@@ -13,16 +13,19 @@ namespace tovik {
 namespace {
 
 // The list again without the first record named like the current entry.
-void rewriteWithout(Console& console, const DosView& dos, ActionList& list) {
+void rewriteWithout(Console& console, const DosView& dos, ActionList& list,
+                    const ListSnapshot& snapshot) {
     bool deleted = false;
-    CopyList(ScreenFailure(console), dos, list,
-             [&](ListWriter& writer, const std::string& nameLine, const ActionLines& lines) {
-                 if (!deleted && DosUpper(nameLine) == list.Entry.Name) {
-                     deleted = true;
-                 } else {
-                     writer.writeRecord(nameLine, lines);
-                 }
-             });
+    CopyListPicking(
+        ScreenFailure(console), dos, list, snapshot,
+        [&](std::string_view nameLine) {
+            if (!deleted && DosUpper(nameLine) == list.Entry.Name) {
+                deleted = true;
+                return RecordFate::Drop;
+            }
+            return RecordFate::Keep;
+        },
+        list.Entry);
 }
 
 void removeFromTable(ActionTable& table, const std::string& name) {
@@ -53,7 +56,8 @@ void DeleteCommand(Program& program) {
             return;
         }
         list.Entry.Name = name;
-        FindActionInFile(ScreenFailure(console), program.dos, list, name);
+        const ListSnapshot snapshot =
+            FindActionForChange(ScreenFailure(console), program.dos, list, name);
         ShowAction(console, program.Colors, list.Entry);
         console.write("Delete this action, permanently!? ");
         program.Prompts.yesNoAnswer = 2;
@@ -67,7 +71,7 @@ void DeleteCommand(Program& program) {
             console.setForeground(3);
             continue;
         }
-        rewriteWithout(console, program.dos, list);
+        rewriteWithout(console, program.dos, list, snapshot);
         removeFromTable(list.Table, list.Entry.Name);
         CommitRewrite(ScreenFailure(console), program.dos, list.Files);
         NoteListLoaded(program.dos, list);

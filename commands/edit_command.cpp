@@ -15,17 +15,18 @@ namespace {
 
 // The list again, the first record named `oldName` replaced by the current entry.
 void rewriteWithEdit(Console& console, const DosView& dos, ActionList& list,
-                     const std::string& oldName) {
+                     const ListSnapshot& snapshot, const std::string& oldName) {
     bool replaced = false;
-    CopyList(ScreenFailure(console), dos, list,
-             [&](ListWriter& writer, const std::string& nameLine, const ActionLines& lines) {
-                 if (!replaced && nameLine == oldName) {
-                     writer.writeRecord(list.Entry.Name, list.Entry);
-                     replaced = true;
-                 } else {
-                     writer.writeRecord(nameLine, lines);
-                 }
-             });
+    CopyListPicking(
+        ScreenFailure(console), dos, list, snapshot,
+        [&](std::string_view nameLine) {
+            if (!replaced && nameLine == oldName) {
+                replaced = true;
+                return RecordFate::Replace;
+            }
+            return RecordFate::Keep;
+        },
+        list.Entry);
     CommitRewrite(ScreenFailure(console), dos, list.Files);
 }
 
@@ -40,7 +41,8 @@ bool editOnce(Program& program) {
             return false;
         }
         list.Entry.Name = name;
-        FindActionInFile(ScreenFailure(console), program.dos, list, name);
+        const ListSnapshot snapshot =
+            FindActionForChange(ScreenFailure(console), program.dos, list, name);
         const std::string oldName = list.Entry.Name;
         ActionEditorForm(program, list.Entry, list.Entry.Name, "EDIT");
         ShowAction(console, program.Colors, list.Entry);
@@ -57,7 +59,7 @@ bool editOnce(Program& program) {
         if (ReloadIfChanged(console, program.dos, list)) {
             return true;
         }
-        rewriteWithEdit(console, program.dos, list, oldName);
+        rewriteWithEdit(console, program.dos, list, snapshot, oldName);
         for (int i = 1; i <= list.Table.Count; ++i) {
             if (list.Table.Names(i) == oldName) {
                 list.Table.Names(i) = list.Entry.Name;

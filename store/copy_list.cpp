@@ -1,5 +1,7 @@
 #include "store/copy_list.h"
 
+#include "platform/dos/dos_io.h"
+
 namespace tovik {
 
 void CopyList(const StoreFailure& failure, const DosView& dos, ActionList& list,
@@ -17,6 +19,56 @@ void CopyList(const StoreFailure& failure, const DosView& dos, ActionList& list,
         after(writer);
     }
     writer.finish();
+}
+
+namespace {
+
+void copyFromSnapshot(const StoreFailure& failure, const DosView& dos, const ActionList& list,
+                      const ListSnapshot& snapshot, const RecordPick& pick,
+                      const ActionEntry& replacement) {
+    ListWriter writer(failure, dos, list.Files.Tmp);
+    const std::string_view written = snapshot.written;
+    // Records kept in a row go out as one piece.
+    std::size_t kept = 0;
+    std::size_t begin = 0;
+    for (const ListSnapshot::Record& record : snapshot.records) {
+        const RecordFate fate = pick(record.nameLine);
+        if (fate != RecordFate::Keep) {
+            writer.writeWritten(written.substr(kept, begin - kept));
+            if (fate == RecordFate::Replace) {
+                writer.writeRecord(replacement.Name, replacement);
+            }
+            kept = record.end;
+        }
+        begin = record.end;
+    }
+    writer.writeWritten(written.substr(kept));
+    writer.finish();
+}
+
+} // namespace
+
+void CopyListPicking(const StoreFailure& failure, const DosView& dos, ActionList& list,
+                     const ListSnapshot& snapshot, const RecordPick& pick,
+                     const ActionEntry& replacement) {
+    if (snapshot.stamp && snapshot.complete &&
+        DosFileStamp(dos, list.Files.Lst) == *snapshot.stamp) {
+        copyFromSnapshot(failure, dos, list, snapshot, pick, replacement);
+        return;
+    }
+    CopyList(failure, dos, list,
+             [&](ListWriter& writer, const std::string& nameLine, const ActionLines& lines) {
+                 switch (pick(nameLine)) {
+                 case RecordFate::Keep:
+                     writer.writeRecord(nameLine, lines);
+                     break;
+                 case RecordFate::Replace:
+                     writer.writeRecord(replacement.Name, replacement);
+                     break;
+                 case RecordFate::Drop:
+                     break;
+                 }
+             });
 }
 
 } // namespace tovik

@@ -1,10 +1,37 @@
 #include "store/find_action.h"
 
+#include "platform/dos/dos_io.h"
 #include "platform/dos/dos_name.h"
 #include "store/copy_list.h"
 #include "store/list_io.h"
 
 namespace tovik {
+namespace {
+
+// DosUpper(line) == name, without building the upper-cased copy.
+bool namedAs(std::string_view line, std::string_view name) {
+    if (line.size() != name.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (DosUpper(line[i]) != name[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The line just read, as the list writer writes it.
+void appendWritten(std::string& written, const ListReader& reader, std::string_view line) {
+    if (reader.lastLineStorable()) {
+        written += line;
+    } else {
+        AppendStorableLine(written, line);
+    }
+    written += "\r\n";
+}
+
+} // namespace
 
 void FindActionInFile(const StoreFailure& failure, const DosView& dos, ActionList& list,
                       std::string_view name) {
@@ -29,6 +56,49 @@ void FindActionInFile(const StoreFailure& failure, const DosView& dos, ActionLis
         }
     }
     failure.listError(list.Files.Lst);
+}
+
+ListSnapshot FindActionForChange(const StoreFailure& failure, const DosView& dos, ActionList& list,
+                                 std::string_view name) {
+    ListSnapshot snapshot;
+    const FileStamp before = DosFileStamp(dos, list.Files.Lst);
+    bool found = false;
+    {
+        ListReader reader(failure, dos, list.Files.Lst);
+        snapshot.written.reserve(reader.size());
+        bool cutShort = false;
+        while (!reader.atEnd()) {
+            const std::string_view nameLine = reader.readLineView();
+            const bool wanted = !found && namedAs(nameLine, name);
+            ListSnapshot::Record record{.nameLine = std::string(nameLine)};
+            appendWritten(snapshot.written, reader, nameLine);
+            int read = 0;
+            for (; read < 4 && !reader.atEnd(); ++read) {
+                const std::string_view line = reader.readLineView();
+                if (wanted) {
+                    list.Entry.Line(read + 1) = line;
+                }
+                appendWritten(snapshot.written, reader, line);
+            }
+            if (read < 4) {
+                // As the rewrite would find it: left to it, which reads the file again.
+                cutShort = true;
+                break;
+            }
+            found = found || wanted;
+            record.end = snapshot.written.size();
+            snapshot.records.push_back(std::move(record));
+        }
+        snapshot.complete = !cutShort;
+    }
+    if (!found) {
+        failure.listError(list.Files.Lst);
+    }
+    if (const FileStamp after = DosFileStamp(dos, list.Files.Lst);
+        after.exists && after == before) {
+        snapshot.stamp = after;
+    }
+    return snapshot;
 }
 
 } // namespace tovik

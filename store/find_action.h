@@ -2,6 +2,7 @@
 
 #include "platform/dos/dos_view.h"
 #include "store/action_list.h"
+#include "store/copy_list.h"
 #include "store/store_failure.h"
 
 #include <string_view>
@@ -13,5 +14,10 @@ namespace tovik {
 // back) ends the program through `failure.listError`.
 void FindActionInFile(const StoreFailure& failure, const DosView& dos, ActionList& list,
                       std::string_view name);
+
+// The same lookup, reading the rest of the list too, into a snapshot the rewrite of the
+// change copies from: the list is read once for showing a record and rewriting it.
+ListSnapshot FindActionForChange(const StoreFailure& failure, const DosView& dos, ActionList& list,
+                                 std::string_view name);
 
 } // namespace tovik

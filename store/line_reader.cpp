@@ -13,13 +13,14 @@ constexpr char CtrlZ = '\x1A';
 } // namespace
 
 bool LineReader::refill(IoError& error) {
-    auto chunk = file_.read(chunk_, error);
-    if (!chunk) {
+    // Read over the block just used, whose memory is kept: no allocation, nothing cleared.
+    bufferStart_ += buffer_.size();
+    if (!file_.read(chunk_, buffer_, error)) {
+        buffer_.clear();
+        pos_ = limit_ = 0;
         return false;
     }
     chunk_ = std::min(chunk_ * 2, ChunkSize);
-    bufferStart_ += buffer_.size();
-    buffer_ = std::move(*chunk);
     pos_ = 0;
     nulKnown_ = false;
     const void* z = std::memchr(buffer_.data(), CtrlZ, buffer_.size());
@@ -32,14 +33,12 @@ bool LineReader::refill(IoError& error) {
     return true;
 }
 
-std::size_t LineReader::nextNul() {
-    if (!nulKnown_ || nul_ < pos_) {
-        const void* found = std::memchr(buffer_.data() + pos_, '\0', limit_ - pos_);
-        nul_ = found == nullptr
-                   ? limit_
-                   : static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
-        nulKnown_ = true;
-    }
+std::size_t LineReader::findNul() {
+    const void* found = std::memchr(buffer_.data() + pos_, '\0', limit_ - pos_);
+    nul_ = found == nullptr
+               ? limit_
+               : static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
+    nulKnown_ = true;
     return nul_;
 }
 
@@ -129,7 +128,7 @@ bool LineReader::readLine(std::string& line, IoError& error) {
     }
 }
 
-bool LineReader::readLineView(std::string_view& line, IoError& error) {
+bool LineReader::readLineViewSlowly(std::string_view& line, IoError& error) {
     bool more = pos_ < limit_ && buffer_[pos_] != '\0';
     if (!more && !settle(more, error)) {
         return false;

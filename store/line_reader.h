@@ -3,6 +3,7 @@
 #include "platform/files/host_file.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,29 @@ public:
     bool readLine(std::string& line, IoError& error);
     // The same as a view of the reader's own memory, valid until the next call: no copy
     // when the line lies whole in one block without NULs, as nearly every line does.
-    bool readLineView(std::string_view& line, IoError& error);
+    bool readLineView(std::string_view& line, IoError& error) {
+        // Nearly always: a CR LF ends the line inside this block, with no NUL before it.
+        if (pos_ < limit_ && buffer_[pos_] != '\0') {
+            const char* const base = buffer_.data();
+            const std::size_t runEnd = nextNul();
+            const void* const cr = std::memchr(base + pos_, '\r', runEnd - pos_);
+            if (cr != nullptr) {
+                const auto at = static_cast<std::size_t>(static_cast<const char*>(cr) - base);
+                if (at + 1 < limit_ && base[at + 1] == '\n' &&
+                    (at == pos_ || base[at - 1] != '\n')) {
+                    line = std::string_view(base + pos_, at - pos_);
+                    pos_ = at + 2;
+                    inPlace_ = true;
+                    return true;
+                }
+            }
+        }
+        inPlace_ = false;
+        return readLineViewSlowly(line, error);
+    }
+    // Whether the last line readLineView gave was a run of plain bytes ended by CR LF: such
+    // a line holds no CR and does not end in a line feed, so it is stored as it is.
+    bool lastLineInPlace() const { return inPlace_; }
 
     // Where the next line starts, for a later seek(); NULs in front of it may count.
     std::uint64_t position() const { return bufferStart_ + pos_; }
@@ -43,12 +66,15 @@ private:
     static constexpr std::size_t SeekChunkSize = 4 * 1024;
 
     bool atEndSettling(IoError& error, bool& end);
+    bool readLineViewSlowly(std::string_view& line, IoError& error);
     // Makes pos_ stand on a byte that counts (NULs skipped); false in `more` at the end.
     bool settle(bool& more, IoError& error);
     // Reads the next block; ended_ once the file has none.
     bool refill(IoError& error);
-    // Where the next NUL at or after pos_ lies within the bytes before limit_.
-    std::size_t nextNul();
+    // Where the next NUL at or after pos_ lies within the bytes before limit_: searched
+    // once a block, unless one was found.
+    std::size_t nextNul() { return nulKnown_ && nul_ >= pos_ ? nul_ : findNul(); }
+    std::size_t findNul();
 
     HostFile file_;
     std::string buffer_;
@@ -62,6 +88,7 @@ private:
     std::uint64_t bufferStart_ = 0; // file offset of buffer_[0]
     bool ended_ = false;
     std::size_t chunk_ = ChunkSize; // what the next read asks for
+    bool inPlace_ = false;
 };
 
 } // namespace tovik

@@ -20,24 +20,12 @@ HostFile openOrEnd(const StoreFailure& failure, const DosView& dos, std::string_
 ListReader::ListReader(const StoreFailure& failure, const DosView& dos, std::string_view dosName)
     : failure_(failure), reader_(openOrEnd(failure, dos, dosName, HostFile::Mode::Read)) {}
 
-bool ListReader::atEnd() {
-    bool end = true;
-    if (!reader_.atEnd(error_, end)) {
-        failure_.ioError(error_);
-    }
-    return end;
-}
-
 std::string ListReader::readLine() {
     return std::string(readLineView());
 }
 
-std::string_view ListReader::readLineView() {
-    std::string_view line;
-    if (!reader_.readLineView(line, error_)) {
-        failure_.ioError(error_);
-    }
-    return line;
+void ListReader::fail() const {
+    failure_.ioError(error_);
 }
 
 std::uint64_t ListReader::size() {
@@ -104,9 +92,15 @@ void ListWriter::writeRecord(std::string_view name, const ActionLines& lines) {
 }
 
 void ListWriter::writeWritten(std::string_view lines) {
-    pending_ += lines;
-    if (pending_.size() >= FlushSize) {
-        writeOut();
+    if (pending_.size() + lines.size() < FlushSize) {
+        pending_ += lines;
+        return;
+    }
+    // Large pieces (a whole list copied) go out as they are, not through the buffer.
+    writeOut();
+    IoError error;
+    if (!file_.write(lines, error)) {
+        failure_.ioError(error);
     }
 }
 

@@ -19,10 +19,25 @@ public:
     ListReader(const StoreFailure& failure, const DosView& dos, std::string_view dosName);
     ListReader(const StoreFailure&& failure, const DosView& dos, std::string_view dosName) = delete;
 
-    bool atEnd();
+    bool atEnd() {
+        bool end = true;
+        if (!reader_.atEnd(error_, end)) {
+            fail();
+        }
+        return end;
+    }
     std::string readLine();
     // The same as a view, valid until the next read.
-    std::string_view readLineView();
+    std::string_view readLineView() {
+        std::string_view line;
+        if (!reader_.readLineView(line, error_)) {
+            fail();
+        }
+        return line;
+    }
+    // Whether the last line readLineView gave is stored as it is (see LineReader); false
+    // leaves it to StorableLine.
+    bool lastLineStorable() const { return reader_.lastLineInPlace(); }
     // A name line and up to four text lines; the number of text lines read (4: complete).
     int readRecord(std::string& name, ActionLines& lines);
 
@@ -34,6 +49,8 @@ public:
     void seek(std::uint64_t position);
 
 private:
+    void fail() const; // reports error_ through failure_, which does not return
+
     const StoreFailure& failure_;
     LineReader reader_;
     IoError error_; // filled only on the way to the end; one for every call

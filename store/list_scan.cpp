@@ -1,6 +1,10 @@
 #include "store/list_scan.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace tovik {
 
@@ -17,14 +21,58 @@ bool ListFinding::fatal() const {
 
 namespace {
 
+// What one pass over a name line tells.
+struct NameLook {
+    bool canonical = true;  // the correction would write it as it is: no blank at either
+                            // end, no a-z. Nearly every line is, so the canonical form is
+                            // only built for the others.
+    bool forbidden = false; // a blank, ^, % or |
+};
+
+// Each byte's part in a name line, looked up rather than compared: one OR a byte.
+constexpr unsigned char LowerBit = 1;
+constexpr unsigned char ForbiddenBit = 2;
+constexpr std::array<unsigned char, 256> NameByteClass = [] {
+    std::array<unsigned char, 256> classes{};
+    for (char c = 'a'; c <= 'z'; ++c) {
+        classes[static_cast<unsigned char>(c)] = LowerBit;
+    }
+    for (const char c : ForbiddenNameChars) {
+        classes[static_cast<unsigned char>(c)] = ForbiddenBit;
+    }
+    return classes;
+}();
+
+NameLook lookAt(std::string_view line) {
+    unsigned bits = 0;
+    for (const char c : line) {
+        bits |= NameByteClass[static_cast<unsigned char>(c)];
+    }
+    const bool blankAtEnd = !line.empty() && (line.front() == ' ' || line.back() == ' ');
+    return {.canonical = (bits & LowerBit) == 0 && !blankAtEnd,
+            .forbidden = (bits & ForbiddenBit) != 0};
+}
+
+// The slot names are at most 15 bytes: two words, multiplied and folded, hash them well
+// enough for a table at most half full, at a fraction of a general string hash's cost.
+std::size_t hashName(std::string_view name) {
+    std::uint64_t words[2] = {0, 0};
+    std::memcpy(words, name.data(), std::min(name.size(), sizeof words));
+    std::uint64_t h =
+        (words[0] * 0x9E3779B97F4A7C15ULL) ^ (words[1] * 0xC2B2AE3D27D4EB4FULL) ^ name.size();
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ULL;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
 class Scanner {
 public:
     Scanner(LineReader& reader, ActionTable& table, const ScannedLineVisitor& visit)
-        : reader_(reader), table_(table), visit_(visit) {}
+        : reader_(reader), table_(table), visit_(visit), entries_(EntryCount),
+          seen_(ActionTable::Capacity + 1) {}
 
     ListScan run() {
         table_.Count = 0;
-        earlier_.reserve(ActionTable::Capacity);
         while (!atEnd() && !scan_.error) {
             if (!record()) {
                 break;
@@ -35,27 +83,16 @@ public:
 
 private:
     bool atEnd() {
-        IoError error;
         bool end = true;
-        if (!reader_.atEnd(error, end)) {
-            scan_.error = error;
+        if (!reader_.atEnd(error_, end)) {
+            scan_.error = error_;
         }
         return end;
     }
-    bool readLine(std::string& line) {
-        IoError error;
-        if (!reader_.readLine(line, error)) {
-            scan_.error = error;
-            return false;
-        }
-        ++lineNumber_;
-        return true;
-    }
-    // A text line is only looked at: a view of the reader's block, valid until the next read.
+    // A line is only looked at: a view of the reader's block, valid until the next read.
     bool readLineView(std::string_view& line) {
-        IoError error;
-        if (!reader_.readLineView(line, error)) {
-            scan_.error = error;
+        if (!reader_.readLineView(line, error_)) {
+            scan_.error = error_;
             return false;
         }
         ++lineNumber_;
@@ -66,38 +103,58 @@ private:
         scan_.findings.push_back(std::move(finding));
     }
 
+    // The name as the correction would write it, cut to a slot's length: kept in the
+    // record's table slot, or aside when the table is full.
+    std::string_view slotName(std::string_view nameLine, bool canonical, bool fits) {
+        std::string& name = fits ? table_.Names(table_.Count + 1) : spare_;
+        if (canonical) {
+            name.assign(nameLine.substr(0, MaxNameLength));
+        } else {
+            name = CanonicalName(nameLine);
+            if (name.size() > MaxNameLength) {
+                name.resize(MaxNameLength);
+            }
+        }
+        return name;
+    }
+
     // One record; false when the file ended inside it or could not be read.
     bool record() {
-        std::string nameLine;
-        if (!readLine(nameLine)) {
+        std::string_view view;
+        if (!readLineView(view)) {
             return false;
         }
         const int nameLineNumber = lineNumber_;
-        const std::string canonical = CanonicalName(nameLine);
-        if (nameLine != canonical) {
+        const NameLook look = lookAt(view);
+        const bool fits = table_.Count < ActionTable::Capacity;
+        const std::string_view name = slotName(view, look.canonical, fits);
+        // The text lines that follow are read over the reader's block, so the name line is
+        // kept: most often it is the slot's name itself.
+        std::string_view nameLine = name;
+        if (!look.canonical || view.size() > MaxNameLength) {
+            nameLine_.assign(view);
+            nameLine = nameLine_;
+        }
+        if (!look.canonical) {
             add({.kind = FindingKind::NameNotCanonical,
                  .lineNumber = nameLineNumber,
-                 .nameLine = nameLine});
+                 .nameLine = std::string(nameLine)});
         }
-        const std::string slotName = canonical.substr(0, MaxNameLength);
-        const bool fits = table_.Count < ActionTable::Capacity;
-        if (fits) {
-            table_.Names(table_.Count + 1) = slotName;
-        } else if (!overCapacity_) {
+        if (!fits && !overCapacity_) {
             add({.kind = FindingKind::OverCapacity,
                  .lineNumber = nameLineNumber,
-                 .nameLine = nameLine});
+                 .nameLine = std::string(nameLine)});
             overCapacity_ = true;
         }
-        if (HasForbiddenNameChar(nameLine)) {
+        if (look.forbidden) {
             add({.kind = FindingKind::BadNameCharacter,
                  .lineNumber = nameLineNumber,
-                 .nameLine = nameLine});
+                 .nameLine = std::string(nameLine)});
         }
         if (nameLine.empty() || nameLine.size() > MaxNameLength) {
             add({.kind = FindingKind::BadNameLength,
                  .lineNumber = nameLineNumber,
-                 .nameLine = nameLine});
+                 .nameLine = std::string(nameLine)});
         }
         std::string_view line;
         for (int k = 1; k <= 4; ++k) {
@@ -105,7 +162,7 @@ private:
                 if (!scan_.error) {
                     add({.kind = FindingKind::CutShort,
                          .lineNumber = nameLineNumber,
-                         .nameLine = nameLine,
+                         .nameLine = std::string(nameLine),
                          .number = k - 1});
                 }
                 return false;
@@ -119,7 +176,7 @@ private:
             if (line.size() > MaxLineLength) {
                 add({.kind = FindingKind::LineTooLong,
                      .lineNumber = lineNumber_,
-                     .nameLine = nameLine,
+                     .nameLine = std::string(nameLine),
                      .number = k,
                      .length = line.size()});
             }
@@ -129,7 +186,7 @@ private:
             if (!line.empty() && line.back() == '\n') {
                 add({.kind = FindingKind::LineNotStorable,
                      .lineNumber = lineNumber_,
-                     .nameLine = nameLine,
+                     .nameLine = std::string(nameLine),
                      .number = k});
             }
             if (visit_) {
@@ -138,37 +195,70 @@ private:
         }
         // Compared as the correction would write them: names that differ only in case
         // would become two records of one name, which the next start refuses.
-        if (const auto found = earlier_.find(slotName); found != earlier_.end()) {
+        std::uint32_t& entry = lookUp(name);
+        const int first = static_cast<int>(entry & SlotMask);
+        if (first != 0) {
+            const Seen& seen = seen_[static_cast<std::size_t>(first)];
             add({.kind = FindingKind::Duplicate,
                  .lineNumber = nameLineNumber,
-                 .nameLine = nameLine,
-                 .number = found->second.count,
-                 .earlierLine = found->second.firstLine});
+                 .nameLine = std::string(nameLine),
+                 .number = seen.count,
+                 .earlierLine = seen.firstLine});
         }
         if (fits) {
-            auto& seen = earlier_[slotName];
-            if (seen.count++ == 0) {
-                seen.firstLine = nameLineNumber;
-            }
             ++table_.Count;
+            if (first == 0) {
+                entry = static_cast<std::uint32_t>(table_.Count) | (hash_ & ~SlotMask);
+                seen_[static_cast<std::size_t>(table_.Count)] = {.count = 1,
+                                                                 .firstLine = nameLineNumber};
+            } else {
+                ++seen_[static_cast<std::size_t>(first)].count;
+            }
         }
         return true;
     }
 
+    // How many slots hold a name so far, and the first of them: the duplicate test
+    // without comparing every pair. Open addressing over the table's own names, so that
+    // a record costs one hash and no allocation. An entry is the first slot holding a name
+    // (0 for none) and, above it, more bits of the name's hash, so that probing past other
+    // names seldom compares strings; the table stays small enough for the nearest cache.
+    static constexpr std::size_t EntryCount = 4096; // a power of two, twice the capacity
+    static_assert(EntryCount >= 2 * ActionTable::Capacity && (EntryCount & (EntryCount - 1)) == 0);
+    static constexpr std::uint32_t SlotMask = 0x7FF;
+    static_assert(ActionTable::Capacity <= SlotMask);
     struct Seen {
-        int count = 0;
-        int firstLine = 0;
+        int count = 0;     // the slots holding the name
+        int firstLine = 0; // the name line of the first
     };
+
+    // The entry of `name`, or the unused one where it would go; its hash kept in hash_.
+    std::uint32_t& lookUp(std::string_view name) {
+        const std::size_t h = hashName(name);
+        hash_ = static_cast<std::uint32_t>(h >> 32);
+        std::size_t i = h & (EntryCount - 1);
+        for (;;) {
+            const std::uint32_t entry = entries_[i];
+            if (entry == 0 || (((entry ^ hash_) & ~SlotMask) == 0 &&
+                               table_.Names(static_cast<int>(entry & SlotMask)) == name)) {
+                return entries_[i];
+            }
+            i = (i + 1) & (EntryCount - 1);
+        }
+    }
 
     LineReader& reader_;
     ActionTable& table_;
     const ScannedLineVisitor& visit_;
     ListScan scan_;
+    IoError error_; // one for every read: most reads fail nothing
     int lineNumber_ = 0;
     bool overCapacity_ = false;
-    // How many slots hold each name so far: the duplicate test without comparing every
-    // pair.
-    std::unordered_map<std::string, Seen> earlier_;
+    std::string nameLine_;
+    std::string spare_; // the name of a record past the table's capacity
+    std::vector<std::uint32_t> entries_;
+    std::vector<Seen> seen_; // by the first slot of each name
+    std::uint32_t hash_ = 0;
 };
 
 } // namespace

@@ -139,7 +139,15 @@ IoError HostFile::fail(const char* operation) const {
 }
 
 std::optional<std::string> HostFile::read(std::size_t size, IoError& error) {
-    std::string out(size, '\0');
+    std::string out;
+    if (!read(size, out, error)) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+bool HostFile::read(std::size_t size, std::string& out, IoError& error) {
+    out.resize(size);
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = ::read(fd_, out.data() + done, size - done);
@@ -148,7 +156,7 @@ std::optional<std::string> HostFile::read(std::size_t size, IoError& error) {
                 continue;
             }
             error = fail("read");
-            return std::nullopt;
+            return false;
         }
         if (n == 0) {
             break;
@@ -156,7 +164,7 @@ std::optional<std::string> HostFile::read(std::size_t size, IoError& error) {
         done += static_cast<std::size_t>(n);
     }
     out.resize(done);
-    return out;
+    return true;
 }
 
 std::optional<std::string> HostFile::readAll(IoError& error) {

@@ -47,6 +47,9 @@ public:
 
     // Reads up to `size` bytes at the current position; fewer only at the end of the file.
     std::optional<std::string> read(std::size_t size, IoError& error);
+    // The same into `out`, replacing what it held; its memory is reused, so a reader of
+    // blocks allocates and clears nothing after the first.
+    bool read(std::size_t size, std::string& out, IoError& error);
     std::optional<std::string> readAll(IoError& error);
     bool readAt(std::uint64_t offset, std::size_t size, std::string& out, IoError& error);
     bool write(std::string_view bytes, IoError& error);

@@ -3,6 +3,7 @@
 #include "store/find_action.h"
 
 #include <array>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -42,29 +43,38 @@ const FindCase FindCases[] = {
     {"file ends inside the record", Record("KISS") + "HUG\r\none\r\ntwo\r\n", std::nullopt},
 };
 
-class FindActionTest : public ListTest, public ::testing::WithParamInterface<FindCase> {};
+class FindActionTest : public ListTest, public ::testing::WithParamInterface<FindCase> {
+protected:
+    // The same record, or the same end, whichever of the lookups runs.
+    void expectFinds(const std::function<void()>& find) {
+        const FindCase& c = GetParam();
+        put("ACTIONS.LST", c.file);
+        list.Entry.lines = {"stale", "stale", "stale", "stale"};
+        t.console().setColor(14, 0);
+
+        t.keys({Ch(' ')});
+        const int outcome = t.run(find);
+        if (c.found) {
+            EXPECT_EQ(outcome, TestConsole::Returned);
+            EXPECT_EQ(list.Entry.lines, *c.found);
+            EXPECT_TRUE(RowsBlank(t.screen(), 1, 25));
+            EXPECT_EQ(t.terminal().keysLeft(), 1U);
+        } else {
+            EXPECT_EQ(outcome, 1);
+            EXPECT_TRUE(ShowsRows(t.screen(), {{{"ERROR IN C:\\RENEGADE\\MISC\\ACTIONS.LST", 14}},
+                                               {{std::string(KeyPrompt), 10}}}));
+            EXPECT_EQ(t.terminal().keysLeft(), 0U);
+        }
+        EXPECT_EQ(contents("ACTIONS.LST"), c.file);
+    }
+};
 
 TEST_P(FindActionTest, FirstRecordOfTheName) {
-    const FindCase& c = GetParam();
-    put("ACTIONS.LST", c.file);
-    list.Entry.lines = {"stale", "stale", "stale", "stale"};
-    t.console().setColor(14, 0);
+    expectFinds([&] { FindActionInFile(ScreenFailure(t.console()), dos, list, "HUG"); });
+}
 
-    t.keys({Ch(' ')});
-    const int outcome =
-        t.run([&] { FindActionInFile(ScreenFailure(t.console()), dos, list, "HUG"); });
-    if (c.found) {
-        EXPECT_EQ(outcome, TestConsole::Returned);
-        EXPECT_EQ(list.Entry.lines, *c.found);
-        EXPECT_TRUE(RowsBlank(t.screen(), 1, 25));
-        EXPECT_EQ(t.terminal().keysLeft(), 1U);
-    } else {
-        EXPECT_EQ(outcome, 1);
-        EXPECT_TRUE(ShowsRows(t.screen(), {{{"ERROR IN C:\\RENEGADE\\MISC\\ACTIONS.LST", 14}},
-                                           {{std::string(KeyPrompt), 10}}}));
-        EXPECT_EQ(t.terminal().keysLeft(), 0U);
-    }
-    EXPECT_EQ(contents("ACTIONS.LST"), c.file);
+TEST_P(FindActionTest, ForAChangeFindsTheSameRecord) {
+    expectFinds([&] { FindActionForChange(ScreenFailure(t.console()), dos, list, "HUG"); });
 }
 
 INSTANTIATE_TEST_SUITE_P(FindActionInFile, FindActionTest, ::testing::ValuesIn(FindCases),

@@ -79,6 +79,25 @@ LoadCase OverCapacity(int records) {
     return c;
 }
 
+// The record past the capacity has the first record's name: it is still compared.
+LoadCase OverCapacityRepeatingTheFirst() {
+    LoadCase c{
+        "2001st record repeats the first",
+        "",
+        std::nullopt,
+        FatalEnd({Loading, Report(Numbered(1), " is more than the 2000 actions a list can hold!"),
+                  Report(Numbered(1), " is duplicated!")},
+                 false),
+        {},
+        Fatal};
+    for (int n = 1; n <= 2000; ++n) {
+        *c.lst += Record(Numbered(n));
+        c.names.push_back(Numbered(n));
+    }
+    *c.lst += Record(Numbered(1));
+    return c;
+}
+
 std::vector<LoadCase> LoadCases() {
     const std::string a256(256, 'a');
     const std::string b300(300, 'b');
@@ -148,6 +167,14 @@ std::vector<LoadCase> LoadCases() {
                   false),
          {"HUG", "HUG", "HUG"},
          Fatal},
+        {"names alike in their first 15 characters are duplicates",
+         Record("ABCDEFGHIJKLMNO") + Record("ABCDEFGHIJKLMNOP"),
+         std::nullopt,
+         FatalEnd({Loading, Report("ABCDEFGHIJKLMNOP", " is a bad ACTION name!"),
+                   Report("ABCDEFGHIJKLMNOP", " is duplicated!")},
+                  false),
+         {"ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO"},
+         Fatal},
         {"empty line between records",
          Record("HUG") + "\r\n" + Record("KISS"),
          std::nullopt,
@@ -179,6 +206,7 @@ std::vector<LoadCase> LoadCases() {
          Fatal},
         OverCapacity(2001),
         OverCapacity(2003),
+        OverCapacityRepeatingTheFirst(),
     };
 }
 
