@@ -75,6 +75,10 @@ FrameWriter::Codes FrameWriter::Codes::ofTerminal() {
     }
     c.dch1 = terminfo::oneCharacter("dch1", "dch");
     c.ich1 = terminfo::oneCharacter("ich1", "ich");
+    // Erasing fills with the set background only where the entry says so (bce).
+    if (tigetflag(const_cast<char*>("bce")) > 0) {
+        c.el = terminfo::plain("el");
+    }
     c.autoMargins = tigetflag(const_cast<char*>("am")) > 0;
     c.eatsNewline = tigetflag(const_cast<char*>("xenl")) > 0;
     c.civis = terminfo::plain("civis");
@@ -244,6 +248,41 @@ std::string FrameWriter::putCell(int y, int x, Cell cell) {
     return out;
 }
 
+// A row that ends in blanks of one colour, several of them changed (a note or a message
+// taken away), is cleared to its end with one code instead of a blank per cell. Empty when
+// that does not pay or cannot be done.
+std::string FrameWriter::eraseRest(const ScreenModel& screen, int y, int x) {
+    if (codes_.el.empty()) {
+        return {};
+    }
+    const Cell first = screen.cell(y + 1, x + 1);
+    const Style style = styleOf(first.attr);
+    if (style.reverse || style.underline) {
+        return {}; // a blank in these looks otherwise than an erased cell
+    }
+    int changed = 0;
+    for (int col = x; col < ScreenCols; ++col) {
+        const Cell cell = screen.cell(y + 1, col + 1);
+        if ((cell.ch != ' ' && cell.ch != 0) || cell.attr != first.attr) {
+            return {};
+        }
+        const std::size_t at = index(y, col);
+        changed += shown_[at] == cell && !stale_.test(at) ? 0 : 1;
+    }
+    if (changed * 1 <= static_cast<int>(codes_.el.size())) {
+        return {};
+    }
+    std::string out = moveTo(y, x);
+    moved(y, x);
+    out += select(style);
+    out += codes_.el;
+    for (int col = x; col < ScreenCols; ++col) {
+        shown_[index(y, col)] = screen.cell(y + 1, col + 1);
+        stale_.reset(index(y, col));
+    }
+    return out;
+}
+
 // Rows whose cells moved one column sideways (a scrolled line field) are shifted on the
 // terminal with delete and insert character, so that only the new cell is sent.
 std::string FrameWriter::shiftRows(const ScreenModel& screen) {
@@ -325,6 +364,11 @@ std::string FrameWriter::frame(const ScreenModel& screen, const Cursor& cursor) 
             if (y == ScreenRows - 1 && x == ScreenCols - 1 && codes_.autoMargins &&
                 !codes_.eatsNewline) {
                 continue; // the last cell would scroll the screen
+            }
+            if (std::string erased = eraseRest(screen, y, x); !erased.empty()) {
+                out += erased;
+                changedAny = true;
+                break; // the rest of the row is done
             }
             // A short gap of unchanged cells may cost less to write again than to skip.
             if (y == y_ && x_ >= 0 && x > x_ && x - x_ <= 3) {

@@ -26,6 +26,7 @@ public:
         std::string smacs, rmacs;
         std::array<char, 128> acs{}; // the terminal's character for each line-drawing letter
         std::string dch1, ich1;
+        std::string el; // erase to the end of the line, used only with bce
         bool autoMargins = true;
         bool eatsNewline = true; // xenl: the cursor waits at the right margin
         std::string civis, cnorm, cvvis, shapeBlock, shapeBar;
@@ -70,6 +71,7 @@ private:
     void moved(int y, int x);
     std::string glyph(Cell cell, bool& lineDrawing) const;
     std::string putCell(int y, int x, Cell cell);
+    std::string eraseRest(const ScreenModel& screen, int y, int x);
     std::string shiftRows(const ScreenModel& screen);
     std::string cursorLook(const Cursor& cursor);
 
