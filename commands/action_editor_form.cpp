@@ -162,7 +162,13 @@ void EditorForm::clearBelow(int row) {
 // line under it; the form above never moves.
 void EditorForm::drawPreview(int field) {
     const std::string& line = lines_.Line(field);
-    std::vector<std::string> notes = RenegadeReadingNotes(line, field);
+    // A % just typed at the end is a code being typed, not yet one Renegade drops: its note
+    // waits until the cursor leaves it, so that it does not come and go with every code.
+    const std::size_t cursorAt =
+        static_cast<std::size_t>(position().firstVisible + position().cursorCol - 1);
+    const bool typingCode = !line.empty() && line.back() == '%' && cursorAt == line.size() + 1;
+    std::vector<std::string> notes = RenegadeReadingNotes(
+        typingCode ? std::string_view(line).substr(0, line.size() - 1) : line, field);
     constexpr int Room = ScreenRows + 1 - PreviewRow;
     const int needed = RenderActionLineInRows(console_, program_.Colors, line, 0);
     int rows = std::max(1, Room - static_cast<int>(notes.size()));

@@ -339,8 +339,12 @@ INSTANTIATE_TEST_SUITE_P(
         PreviewCase{"Del of the only letter", Keys({Typed("h"), {Home, Del}}), "", 0, 1},
         PreviewCase{"a colour code is applied, not shown", Typed("^1hi"), "hi", TestColors(2), 5},
         PreviewCase{"a placeholder is replaced", Typed("%s"), "Sender", TestColors(1), 3},
-        PreviewCase{"half a placeholder shows as typed", Typed("%"), "%", TestColors(1), 2,
-                    "Renegade drops the % of \"%\"."}),
+        PreviewCase{"half a placeholder shows as typed", Typed("%"), "%", TestColors(1), 2},
+        PreviewCase{"half a placeholder typed before has its note",
+                    Keys({Typed("%"), {Home}, Typed("a")}), "a%", TestColors(1), 2,
+                    "Renegade drops the % of \"%\"."},
+        PreviewCase{"a dropped % before the one being typed has its note", Typed("5% %"), "5% %",
+                    TestColors(1), 5, "Renegade drops the % of \"% \"."}),
     CaseName<PreviewCase>);
 
 TEST_F(FormTest, AShortLineLeavesNothingOfTheLongPreviewBeforeIt) {
