@@ -17,6 +17,22 @@ bool isEsc(const DosKey& key) {
     return !key.isExtended() && key.ch == 27;
 }
 
+// The lock when it could be taken, or none where the file system has no locks (the change
+// then goes ahead unguarded); nothing while another copy holds it.
+std::optional<ListChangeLock> tryLock(const std::string& dir) {
+    std::optional<DirectoryLock> lock;
+    IoError error;
+    switch (DirectoryLock::tryTake(dir, lock, error)) {
+    case DirectoryLock::Outcome::Taken:
+        return ListChangeLock{std::move(lock)};
+    case DirectoryLock::Outcome::Failed:
+        return ListChangeLock{};
+    case DirectoryLock::Outcome::Busy:
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<ListChangeLock> TakeListLock(Console& console, const DosView& dos,
@@ -28,15 +44,8 @@ std::optional<ListChangeLock> TakeListLock(Console& console, const DosView& dos,
     const std::string dir = lst->parent_path().string();
     bool told = false;
     for (;;) {
-        std::optional<DirectoryLock> lock;
-        IoError error;
-        switch (DirectoryLock::tryTake(dir, lock, error)) {
-        case DirectoryLock::Outcome::Taken:
-            return ListChangeLock{std::move(lock)};
-        case DirectoryLock::Outcome::Failed:
-            return ListChangeLock{};
-        case DirectoryLock::Outcome::Busy:
-            break;
+        if (auto taken = tryLock(dir)) {
+            return taken;
         }
         if (!told) {
             told = true;
@@ -67,17 +76,7 @@ std::optional<ListChangeLock> TryListLock(const DosView& dos, const ActionList& 
     if (!lst) {
         return ListChangeLock{};
     }
-    std::optional<DirectoryLock> lock;
-    IoError error;
-    switch (DirectoryLock::tryTake(lst->parent_path().string(), lock, error)) {
-    case DirectoryLock::Outcome::Taken:
-        return ListChangeLock{std::move(lock)};
-    case DirectoryLock::Outcome::Failed:
-        return ListChangeLock{};
-    case DirectoryLock::Outcome::Busy:
-        break;
-    }
-    return std::nullopt;
+    return tryLock(lst->parent_path().string());
 }
 
 void NoteListLoaded(const DosView& dos, ActionList& list) {
