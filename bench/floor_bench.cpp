@@ -44,6 +44,20 @@ bool ReadWhole(int fd, std::string& bytes) {
     }
 }
 
+// The whole file at `path` into `bytes`; false (the benchmark skipped) when it cannot be.
+bool ReadFileOrSkip(benchmark::State& state, const std::string& path, std::string& bytes) {
+    const int fd = OpenOrSkip(state, path, O_RDONLY);
+    if (fd < 0) {
+        return false;
+    }
+    const bool read = ReadWhole(fd, bytes);
+    ::close(fd);
+    if (!read) {
+        state.SkipWithError("read failed");
+    }
+    return read;
+}
+
 // Each line of a clean list as a view: up to its CR, the LF behind it skipped.
 template <typename Each> void SplitLines(std::string_view bytes, Each each) {
     const char* at = bytes.data();
@@ -64,14 +78,7 @@ void ReadSplitFloor(benchmark::State& state) {
     std::string bytes;
     std::size_t lines = 0;
     for (auto _ : state) {
-        const int fd = OpenOrSkip(state, path, O_RDONLY);
-        if (fd < 0) {
-            return;
-        }
-        const bool read = ReadWhole(fd, bytes);
-        ::close(fd);
-        if (!read) {
-            state.SkipWithError("read failed");
+        if (!ReadFileOrSkip(state, path, bytes)) {
             return;
         }
         lines = 0;
@@ -145,14 +152,7 @@ void SortWriteFloor(benchmark::State& state) {
     std::string sorted;
     std::vector<std::pair<std::string_view, std::string_view>> records; // name, record
     for (auto _ : state) {
-        const int fd = OpenOrSkip(state, path, O_RDONLY);
-        if (fd < 0) {
-            return;
-        }
-        const bool read = ReadWhole(fd, bytes);
-        ::close(fd);
-        if (!read) {
-            state.SkipWithError("read failed");
+        if (!ReadFileOrSkip(state, path, bytes)) {
             return;
         }
         records.clear();
