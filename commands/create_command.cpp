@@ -8,7 +8,26 @@
 #include "console/banner.h"
 #include "store/append_record.h"
 
+#include <optional>
+#include <string_view>
+
 namespace tovik {
+namespace {
+
+// Why a new action of this name cannot go into the list now, as the line that says so;
+// nothing when it can.
+std::optional<std::string_view> refusal(Console& console, const ActionTable& table,
+                                        const std::string& name) {
+    if (FindAction(console, table, UniquenessCheck, name).empty()) {
+        return "That action already exist!";
+    }
+    if (table.Count >= ActionTable::Capacity) {
+        return "The list is full: it holds 2000 actions, as many as it can!";
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 void CreateCommand(Program& program) {
     Console& console = program.console;
@@ -25,13 +44,9 @@ void CreateCommand(Program& program) {
             return;
         }
         console.endLine();
-        if (FindAction(console, list.Table, UniquenessCheck, answer).empty()) {
-            console.writeLine("That action already exist!");
-            continue;
-        }
-        // The table holds no more; say so before any typing is wasted.
-        if (list.Table.Count >= ActionTable::Capacity) {
-            console.writeLine("The list is full: it holds 2000 actions, as many as it can!");
+        // Said before any typing is wasted.
+        if (const auto why = refusal(console, list.Table, answer)) {
+            console.writeLine(*why);
             continue;
         }
         list.Entry.Name = answer;
@@ -46,16 +61,13 @@ void CreateCommand(Program& program) {
             continue;
         }
         // Another program may have changed the list while the action was being written: it
-        // is read again, and the new action goes in only if its name is still free.
+        // is read again, and the new action goes in only if its name is still free and the
+        // list still has room.
         if (ReloadIfChanged(console, program.dos, list)) {
             TitleBanner(console);
             console.setForeground(3);
-            bool taken = false;
-            for (int i = 1; i <= list.Table.Count; ++i) {
-                taken = taken || list.Table.Names(i) == answer;
-            }
-            if (taken) {
-                console.writeLine("That action already exist!");
+            if (const auto why = refusal(console, list.Table, answer)) {
+                console.writeLine(*why);
                 continue;
             }
         }

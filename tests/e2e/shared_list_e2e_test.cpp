@@ -205,6 +205,35 @@ TEST_F(SharedListE2e, AListEditedBehindTheProgramIsReadAgain) {
     ASSERT_TRUE(a.waitForText("Delete this action, permanently!? No"));
 }
 
+// The list filled up behind the program while an action was being created: the action is
+// refused, never written past the table's 2000 slots.
+TEST_F(SharedListE2e, AListFilledWhileCreatingRefusesTheNewAction) {
+    std::string full;
+    for (int i = 1; i < 2000; ++i) {
+        full += record("A" + std::to_string(i), "zing");
+    }
+    std::ofstream(misc("ACTIONS.LST"), std::ios::binary | std::ios::trunc) << full;
+    ASSERT_TRUE(startAtMenu(a));
+    a.sendKey("c");
+    ASSERT_TRUE(a.waitForText("CREATE [···"));
+    a.typeText("ZZZ");
+    a.sendKey("Enter");
+    ASSERT_TRUE(a.waitForText("CREATE: ["));
+    for (int line = 0; line < 4; ++line) {
+        a.typeText("x");
+        a.sendKey("Enter");
+    }
+    ASSERT_TRUE(a.waitForText("Is this what you want? No"));
+    std::ofstream(misc("ACTIONS.LST"), std::ios::binary | std::ios::app) << record("LAST", "zing");
+    a.sendKey("y");
+    ASSERT_TRUE(a.waitForText("ACTIONS.LST was changed by another program"));
+    a.sendKey("Space");
+    ASSERT_TRUE(a.waitForText("The list is full"));
+    const std::string after = ReadText(misc("ACTIONS.LST"));
+    EXPECT_EQ(names(after).size(), 2000u);
+    EXPECT_FALSE(holdsName(after, "ZZZ"));
+}
+
 // The editor strikes while the operator is being asked: the change is not written from the
 // table read before, and what the editor added stays.
 TEST_F(SharedListE2e, AListEditedWhileTheOperatorIsAskedIsReadAgainFirst) {
