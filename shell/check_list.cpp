@@ -30,6 +30,19 @@ std::string shown(std::string_view bytes) {
     return text;
 }
 
+// A host path is the user's own text (UTF-8, as the shell gave it): shown as it is, but for
+// control bytes, which never reach the terminal.
+std::string hostShown(std::string_view path) {
+    std::string text(path);
+    for (char& c : text) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            c = '?';
+        }
+    }
+    return text;
+}
+
 std::string plural(std::size_t n, std::string_view word) {
     return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
 }
@@ -155,11 +168,6 @@ CheckResult CheckListFile(const std::string& path) {
         return unreadable(*scan.error);
     }
     for (const ListFinding& finding : scan.findings) {
-        // Blanks around a name are a bad name, which the correction does not mend.
-        if (finding.kind == FindingKind::NameNotCanonical &&
-            finding.nameLine.find_first_of(ForbiddenNameChars) != std::string::npos) {
-            continue;
-        }
         entries.push_back({finding.lineNumber, finding.nameLine, describe(finding), finding.fatal(),
                            finding.fatal() ? 0 : 1});
     }
@@ -169,12 +177,12 @@ CheckResult CheckListFile(const std::string& path) {
     CheckResult result;
     std::size_t fatal = 0;
     for (const Entry& entry : entries) {
-        result.out += shown(path) + ":" + std::to_string(entry.line) + ": " + shown(entry.name) +
-                      ": " + entry.what + "\n";
+        result.out += hostShown(path) + ":" + std::to_string(entry.line) + ": " +
+                      shown(entry.name) + ": " + entry.what + "\n";
         fatal += entry.fatal ? 1 : 0;
     }
     result.out +=
-        shown(path) + ": " + plural(static_cast<std::size_t>(table->Count), "action") + ", " +
+        hostShown(path) + ": " + plural(static_cast<std::size_t>(table->Count), "action") + ", " +
         (entries.empty()
              ? std::string("no findings")
              : plural(entries.size(), "finding") + " (" + std::to_string(fatal) + " fatal)") +

@@ -7,6 +7,7 @@
 #include "console/fatal_error.h"
 #include "console/field_editor.h"
 #include "platform/dos/dos_io.h"
+#include "platform/files/host_text.h"
 #include "shell/config_save.h"
 
 #include <algorithm>
@@ -385,7 +386,12 @@ void SetupScreen::askToSave() {
 
 // Below the question when it fits above the key prompt, else in the empty rows under the
 // preview: a row more at the bottom would scroll the title away.
-void SetupScreen::reportSaveFailure(const std::vector<std::string>& lines) {
+void SetupScreen::reportSaveFailure(const std::vector<std::string>& hostLines) {
+    // They name host paths and give the system's reasons: host text.
+    std::vector<std::string> lines;
+    for (const std::string& line : hostLines) {
+        lines.push_back(HostTextToCp437(line));
+    }
     int rows = 0;
     for (const std::string& line : lines) {
         // A line of a whole row's length ends on the row after it.

@@ -39,7 +39,8 @@ StartUpResult readUserRecord(Program& program) {
         program.Config = ConfigRecord::New();
         return StartUpResult::Setup;
     case UserRecordState::Invalid:
-        console.writeLine(program.UserRecordPath + " CONTAINS INVALID CONFIG DATA.  Get original!");
+        console.writeLine(HostTextToCp437(program.UserRecordPath) +
+                          " CONTAINS INVALID CONFIG DATA.  Get original!");
         waitAndExit(console);
     case UserRecordState::Present:
         break;

@@ -6,20 +6,11 @@
 #include <cerrno>
 
 namespace tovik {
-namespace {
-
-std::string parentOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
-} // namespace
-
 std::optional<UserRecordInfo> ReadUserRecord(const std::string& path, IoError& error) {
-    if (!hostfs::Exists(path)) {
-        return UserRecordInfo{};
-    }
     auto file = HostFile::open(path, HostFile::Mode::Read, error);
+    if (!file && error.code == ENOENT) {
+        return UserRecordInfo{}; // none yet
+    }
     const auto size = file ? file->size(error) : std::nullopt;
     if (!size) {
         return std::nullopt;
@@ -40,7 +31,7 @@ std::optional<UserRecordInfo> ReadUserRecord(const std::string& path, IoError& e
 }
 
 bool WriteUserRecord(const std::string& path, const ConfigRecord& record, IoError& error) {
-    return hostaccess::MakeDirectories(parentOf(path), error) &&
+    return hostaccess::MakeDirectories(hostfs::DirectoryOf(path), error) &&
            ReplaceFile(path, record.ToBytes(), 0600, std::nullopt, error);
 }
 

@@ -135,7 +135,8 @@ private:
             nameLine_.assign(view);
             nameLine = nameLine_;
         }
-        if (!look.canonical) {
+        // A name with a blank, ^, % or | is bad, which no correction mends.
+        if (!look.canonical && !look.forbidden) {
             add({.kind = FindingKind::NameNotCanonical,
                  .lineNumber = nameLineNumber,
                  .nameLine = std::string(nameLine)});

@@ -13,11 +13,6 @@ bool linksRefused(int code) {
            code == EMLINK || code == ENOSYS;
 }
 
-std::string dirOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The host paths a rewrite works on. `target` is the file ACTIONS.LST stands for: itself,
 // or the file its symbolic link leads to, which is then the one rewritten.
 struct Places {
@@ -47,7 +42,7 @@ bool copyFile(const std::string& from, const std::string& to, IoError& error) {
 
 // The temporary file used beside a linked list on another file system.
 std::string besideTarget(const std::string& target) {
-    return dirOf(target) + "/ACTIONS.TMP";
+    return hostfs::DirectoryOf(target) + "/ACTIONS.TMP";
 }
 
 // ACTIONS.TMP over the file the list stands for, in one step. A link into another file

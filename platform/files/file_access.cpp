@@ -10,14 +10,6 @@
 namespace tovik::hostaccess {
 namespace {
 
-std::string parentOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string homeDir() {
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
         return home;
@@ -45,7 +37,7 @@ std::optional<std::string> WhyNotReplaceable(const std::string& path) {
         // A new file would be ours: the owner would lose the copy.
         return "it belongs to another user";
     }
-    const std::string dir = parentOf(path);
+    const std::string dir = hostfs::DirectoryOf(path);
     if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         return "its directory " + dir + " is not writable";
     }
@@ -78,7 +70,7 @@ bool MakeDirectories(const std::string& dir, IoError& error) {
     if (dir.empty() || ::stat(dir.c_str(), &st) == 0) {
         return true;
     }
-    const std::string parent = parentOf(dir);
+    const std::string parent = hostfs::DirectoryOf(dir);
     if (parent != dir && !MakeDirectories(parent, error)) {
         return false;
     }

@@ -60,14 +60,6 @@ FlushVerdict askFlush(std::string_view path) {
     return error != 0 ? FlushVerdict::Fail : FlushVerdict::Go;
 }
 
-std::string parentOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 } // namespace
 
 std::string IoError::reason() const {
@@ -351,8 +343,16 @@ bool Remove(const std::string& path, IoError& error) {
     return true;
 }
 
+std::string DirectoryOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 bool SyncDirectoryOf(const std::string& path, IoError& error) {
-    const std::string dir = parentOf(path);
+    const std::string dir = DirectoryOf(path);
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         error = IoError{"open the directory", dir, errno};

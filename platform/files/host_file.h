@@ -99,6 +99,8 @@ bool Link(const std::string& from, const std::string& to, IoError& error);
 // The file a symbolic link leads to, fully resolved; none when `path` is not a link.
 std::optional<std::string> LinkTarget(const std::string& path);
 bool Remove(const std::string& path, IoError& error);
+// The directory that holds `path`: "." for a bare name, "/" for one in the root.
+std::string DirectoryOf(const std::string& path);
 // Makes renames and removals in the directory of `path` durable.
 bool SyncDirectoryOf(const std::string& path, IoError& error);
 bool Exists(const std::string& path);

@@ -183,6 +183,12 @@ TEST(CheckList, AMissingFileOrADirectoryIsNotReadable) {
     EXPECT_EQ(pipe.err, "tovik: Cannot open " + fifo + ": not a regular file\n");
 }
 
+TEST(CheckList, AHostPathIsPrintedAsTheShellGaveIt) {
+    TempTree tree;
+    const std::string path = tree.file("b\xC3\xBCn/ACTIONS.LST", Record("HUG")).string();
+    EXPECT_EQ(CheckListFile(path).out, path + ": 1 action, no findings\n");
+}
+
 TEST(CheckList, TheUsersOwnRecordWhenTheProgramFileHasNone) {
     test::Installation board;
     const std::string exe = board.programFile().string();
