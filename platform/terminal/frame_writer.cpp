@@ -130,8 +130,12 @@ std::string FrameWriter::select(const Style& want) {
                       (style_->reverse && !want.reverse) || (style_->underline && !want.underline);
     Style from = style_.value_or(Style{});
     if (lost) {
+        // sgr0 ends the line-drawing set on most entries; where it does not, rmacs does.
+        if (acsOn_ && codes_.sgr0.find(codes_.rmacs) == std::string::npos) {
+            out += codes_.rmacs;
+        }
         out += codes_.sgr0;
-        acsOn_ = false; // sgr0 often ends the line-drawing set too
+        acsOn_ = false;
         from = Style{};
     }
     if (want.fg >= 0 && (lost || from.fg != want.fg)) {
@@ -371,15 +375,23 @@ std::string FrameWriter::frame(const ScreenModel& screen, const Cursor& cursor) 
                 break; // the rest of the row is done
             }
             // A short gap of unchanged cells may cost less to write again than to skip.
+            // The gap's cells are as shown, so writing them changes only where the cursor is
+            // and what is set; that is put back when the move is shorter.
             if (y == y_ && x_ >= 0 && x > x_ && x - x_ <= 3) {
-                FrameWriter through = *this;
+                const std::size_t move = moveTo(y, x).size();
+                const int fromX = x_;
+                const std::optional<Style> fromStyle = style_;
+                const bool fromAcs = acsOn_;
                 std::string bytes;
-                for (int gap = x_; gap < x; ++gap) {
-                    bytes += through.putCell(y, gap, shown_[index(y, gap)]);
+                for (int gap = fromX; gap < x; ++gap) {
+                    bytes += putCell(y, gap, shown_[index(y, gap)]);
                 }
-                if (bytes.size() < moveTo(y, x).size()) {
-                    *this = std::move(through);
+                if (bytes.size() < move) {
                     out += bytes;
+                } else {
+                    moved(y, fromX);
+                    style_ = fromStyle;
+                    acsOn_ = fromAcs;
                 }
             }
             out += putCell(y, x, cell);
