@@ -165,28 +165,20 @@ std::optional<std::string> HostFile::readAll(IoError& error) {
     // program file is megabytes.
     IoError ignored;
     out.reserve(size(ignored).value_or(0));
+    std::string chunk;
     for (;;) {
-        auto chunk = read(1 << 16, error);
-        if (!chunk) {
+        if (!read(1 << 16, chunk, error)) {
             return std::nullopt;
         }
-        if (chunk->empty()) {
+        if (chunk.empty()) {
             return out;
         }
-        out += *chunk;
+        out += chunk;
     }
 }
 
 bool HostFile::readAt(std::uint64_t offset, std::size_t size, std::string& out, IoError& error) {
-    if (!seek(offset, error)) {
-        return false;
-    }
-    auto bytes = read(size, error);
-    if (!bytes) {
-        return false;
-    }
-    out = std::move(*bytes);
-    return true;
+    return seek(offset, error) && read(size, out, error);
 }
 
 bool HostFile::write(std::string_view bytes, IoError& error) {
