@@ -76,28 +76,19 @@ TEST_F(BusyBoardE2e, ANodeReadingDuringRewritesAlwaysFindsAWholeList) {
     std::atomic<bool> stop = false;
     std::string sorted;
     constexpr int Rewrites = 12;
-    {
-        session.sendKey("a");
-        ASSERT_TRUE(session.waitForText("Save as sorted? No"));
-        session.sendKey("y");
-        ASSERT_TRUE(session.waitForText("Press the <ANY> key"));
-        session.sendKey("Space");
-        ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
-        sorted = ReadText(misc("ACTIONS.LST"));
-        ASSERT_NE(sorted, before);
-    }
+    ASSERT_TRUE(SortAndSave(session));
+    sorted = ReadText(misc("ACTIONS.LST"));
+    ASSERT_NE(sorted, before);
     Reads reads;
     std::thread reader([&] { reads = readInALoop(misc("ACTIONS.LST"), before, sorted, stop); });
-    for (int i = 1; i < Rewrites; ++i) {
-        session.sendKey("a");
-        ASSERT_TRUE(session.waitForText("Save as sorted? No"));
-        session.sendKey("y");
-        ASSERT_TRUE(session.waitForText("Press the <ANY> key"));
-        session.sendKey("Space");
-        ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
+    // A failed step must still stop and join the reader.
+    ::testing::AssertionResult rewritten = ::testing::AssertionSuccess();
+    for (int i = 1; i < Rewrites && rewritten; ++i) {
+        rewritten = SortAndSave(session);
     }
     stop = true;
     reader.join();
+    ASSERT_TRUE(rewritten);
     std::cout << "Reader during " << Rewrites - 1 << " rewrites: " << reads.opens << " opens, "
               << reads.missing << " without a list, " << reads.partial << " not a whole list\n";
     RecordProperty("opens", static_cast<int>(reads.opens));

@@ -31,4 +31,17 @@ Launch DemoLaunch(const fs::path& dir) {
                   .env = {{"TOVIK_DRIVES", "C=" + dir.string()}}};
 }
 
+::testing::AssertionResult SortAndSave(TmuxSession& session) {
+    session.sendKey("a");
+    if (auto asked = session.waitForText("Save as sorted? No"); !asked) {
+        return asked;
+    }
+    session.sendKey("y");
+    if (auto done = session.waitForText("Press the <ANY> key"); !done) {
+        return done;
+    }
+    session.sendKey("Space");
+    return session.waitForText("[Q]uit TOVIK");
+}
+
 } // namespace tovik::e2e

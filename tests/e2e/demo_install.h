@@ -19,4 +19,7 @@ ConfigRecord DemoRecord();
 // Starts the copy in `dir` with C: mapped to it.
 Launch DemoLaunch(const std::filesystem::path& dir);
 
+// From the main menu: key A, Yes to "Save as sorted?", the key wait, back at the menu.
+::testing::AssertionResult SortAndSave(TmuxSession& session);
+
 } // namespace tovik::e2e

@@ -116,25 +116,20 @@ protected:
 TEST_F(SharedListE2e, ACopyStartedEarlierKeepsWhatTheOtherCreated) {
     ASSERT_TRUE(startAtMenu(b));
     ASSERT_TRUE(startAtMenu(a));
-    create(a, "zza");
-    remove(b, "WAVE", true);
+    ASSERT_NO_FATAL_FAILURE(create(a, "zza"));
+    ASSERT_NO_FATAL_FAILURE(remove(b, "WAVE", true));
     std::string list = ReadText(misc("ACTIONS.LST"));
     EXPECT_TRUE(holdsName(list, "ZZA"));
     EXPECT_FALSE(holdsName(list, "WAVE"));
 
-    b.sendKey("a");
-    ASSERT_TRUE(b.waitForText("Save as sorted? No"));
-    b.sendKey("y");
-    ASSERT_TRUE(b.waitForText("Press the <ANY> key"));
-    b.sendKey("Space");
-    ASSERT_TRUE(b.waitForText("[Q]uit TOVIK"));
+    ASSERT_TRUE(SortAndSave(b));
     list = ReadText(misc("ACTIONS.LST"));
     EXPECT_TRUE(holdsName(list, "ZZA"));
     const auto sorted = names(list);
     EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
 
     // A learns of B's changes in turn, and its Delete finds the sorted list.
-    remove(a, "ZZA", true);
+    ASSERT_NO_FATAL_FAILURE(remove(a, "ZZA", true));
     EXPECT_FALSE(holdsName(ReadText(misc("ACTIONS.LST")), "ZZA"));
 }
 
@@ -143,7 +138,7 @@ TEST_F(SharedListE2e, ACopyStartedEarlierKeepsWhatTheOtherCreated) {
 TEST_F(SharedListE2e, ViewingStartsFromWhatTheOtherCopyLeft) {
     ASSERT_TRUE(startAtMenu(b));
     ASSERT_TRUE(startAtMenu(a));
-    remove(a, "WAVE", false);
+    ASSERT_NO_FATAL_FAILURE(remove(a, "WAVE", false));
     b.sendKey("l");
     ASSERT_TRUE(b.waitForText("ACTIONS.LST was changed by another program"));
     b.sendKey("Space");
@@ -370,7 +365,7 @@ TEST_F(SharedListE2e, PlantedLinksNeverRedirectASave) {
     ASSERT_TRUE(startAtMenu(a));
     fs::create_symlink(victim, misc("ACTIONS.TMP"));
     fs::create_symlink(victim, misc("ACTIONS.$$$"));
-    remove(a, "WAVE", false);
+    ASSERT_NO_FATAL_FAILURE(remove(a, "WAVE", false));
     a.sendKey("m");
     ASSERT_TRUE(a.waitForIdle());
     EXPECT_EQ(ReadText(victim), "precious");
@@ -390,10 +385,10 @@ TEST_F(SharedListE2e, ALinkedListStaysALinkAndEveryChangeReachesItsFile) {
     fs::create_symlink(kept, misc("ACTIONS.LST"));
     ASSERT_TRUE(startAtMenu(a));
 
-    create(a, "zza");
+    ASSERT_NO_FATAL_FAILURE(create(a, "zza"));
     EXPECT_TRUE(holdsName(ReadText(kept), "ZZA"));
-    remove(a, "WAVE", false);
-    remove(a, "ZZA", false);
+    ASSERT_NO_FATAL_FAILURE(remove(a, "WAVE", false));
+    ASSERT_NO_FATAL_FAILURE(remove(a, "ZZA", false));
     EXPECT_TRUE(fs::is_symlink(misc("ACTIONS.LST")));
     EXPECT_EQ(fs::read_symlink(misc("ACTIONS.LST")), kept);
     const std::string now = ReadText(kept);
