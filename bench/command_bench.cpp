@@ -64,7 +64,7 @@ void EditLast(benchmark::State& state) {
         state.PauseTiming();
         s.writeList(list.bytes);
         // The list put back is the one the table stands for, not another program's change.
-        NoteListLoaded(s.program->dos, s.program->List);
+        NoteListLoaded(s.program->console, s.program->dos, s.program->List);
         s.terminal.addKeys(keys);
         state.ResumeTiming();
         if (!RunScript(state, s, EditCommand)) {
@@ -90,7 +90,7 @@ void DeleteLast(benchmark::State& state) {
         state.PauseTiming();
         s.writeList(list.bytes);
         RestoreNames(s.program->List.Table, names);
-        NoteListLoaded(s.program->dos, s.program->List);
+        NoteListLoaded(s.program->console, s.program->dos, s.program->List);
         s.terminal.addKeys(keys);
         state.ResumeTiming();
         if (!RunScript(state, s, DeleteCommand)) {

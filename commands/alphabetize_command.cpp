@@ -3,8 +3,9 @@
 #include "commands/list_guard.h"
 #include "commands/screen_failure.h"
 #include "console/banner.h"
+#include "console/fatal_error.h"
 #include "store/alphabetize.h"
-#include "store/safe_rewrite.h"
+#include "store/rewrite.h"
 
 namespace tovik {
 
@@ -19,7 +20,12 @@ void AlphabetizeCommand(Console& console, const DosView& dos, ActionList& list,
     prompts.yesNoAnswer = 2;
     YesNoPrompt(console, prompts);
     // Without a list there is nothing to rewrite, and an empty file must not appear.
-    if (prompts.yesNoAnswer != 1 || !dos.FileExists(list.Files.Lst)) {
+    bool listThere = false;
+    IoError error;
+    if (!dos.FileExists(list.Files.Lst, listThere, error)) {
+        FatalError(console, error);
+    }
+    if (prompts.yesNoAnswer != 1 || !listThere) {
         return;
     }
     // Another program may have changed the list while the operator was asked: the sort
@@ -28,14 +34,15 @@ void AlphabetizeCommand(Console& console, const DosView& dos, ActionList& list,
         return;
     }
     console.write("Reformating ACTIONS.LST ...");
-    if (!WriteSortedList(ScreenFailure(console), dos, list)) {
+    if (!RewriteList(
+            ScreenFailure(console), dos, list.Files, NamesAfter(list.Table),
+            [&](const StoreFailure& failure) { return WriteSortedList(failure, dos, list); })) {
         console.endLine();
         console.writeLine(list.Files.Lst + " has an error!");
         PressAnyKey(console);
         ExitProgram(console, ExitStatus::Failure);
     }
-    CommitRewrite(ScreenFailure(console), dos, list.Files);
-    NoteListLoaded(dos, list);
+    NoteListLoaded(console, dos, list);
     console.endLine();
     PressAnyKey(console);
 }

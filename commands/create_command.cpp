@@ -72,7 +72,7 @@ void CreateCommand(Program& program) {
             }
         }
         AppendRecord(ScreenFailure(console), program.dos, list);
-        NoteListLoaded(program.dos, list);
+        NoteListLoaded(program.console, program.dos, list);
     }
 }
 

@@ -7,7 +7,7 @@
 #include "platform/dos/dos_name.h"
 #include "store/copy_list.h"
 #include "store/find_action.h"
-#include "store/safe_rewrite.h"
+#include "store/rewrite.h"
 
 namespace tovik {
 namespace {
@@ -15,17 +15,22 @@ namespace {
 // The list again without the first record named like the current entry.
 void rewriteWithout(Console& console, const DosView& dos, ActionList& list,
                     const ListSnapshot& snapshot) {
-    bool deleted = false;
-    CopyListPicking(
-        ScreenFailure(console), dos, list, snapshot,
-        [&](std::string_view nameLine) {
-            if (!deleted && DosUpper(nameLine) == list.Entry.Name) {
-                deleted = true;
-                return RecordFate::Drop;
-            }
-            return RecordFate::Keep;
-        },
-        list.Entry);
+    RewriteList(ScreenFailure(console), dos, list.Files,
+                NamesAfter(list.Table, {.removed = list.Entry.Name}),
+                [&](const StoreFailure& failure) {
+                    bool deleted = false;
+                    CopyListPicking(
+                        failure, dos, list, snapshot,
+                        [&](std::string_view nameLine) {
+                            if (!deleted && DosUpper(nameLine) == list.Entry.Name) {
+                                deleted = true;
+                                return RecordFate::Drop;
+                            }
+                            return RecordFate::Keep;
+                        },
+                        list.Entry);
+                    return true;
+                });
 }
 
 void removeFromTable(ActionTable& table, const std::string& name) {
@@ -73,8 +78,7 @@ void DeleteCommand(Program& program) {
         }
         rewriteWithout(console, program.dos, list, snapshot);
         removeFromTable(list.Table, list.Entry.Name);
-        CommitRewrite(ScreenFailure(console), program.dos, list.Files);
-        NoteListLoaded(program.dos, list);
+        NoteListLoaded(program.console, program.dos, list);
     }
 }
 

@@ -8,7 +8,7 @@
 #include "console/banner.h"
 #include "store/copy_list.h"
 #include "store/find_action.h"
-#include "store/safe_rewrite.h"
+#include "store/rewrite.h"
 
 namespace tovik {
 namespace {
@@ -16,18 +16,22 @@ namespace {
 // The list again, the first record named `oldName` replaced by the current entry.
 void rewriteWithEdit(Console& console, const DosView& dos, ActionList& list,
                      const ListSnapshot& snapshot, const std::string& oldName) {
-    bool replaced = false;
-    CopyListPicking(
-        ScreenFailure(console), dos, list, snapshot,
-        [&](std::string_view nameLine) {
-            if (!replaced && nameLine == oldName) {
-                replaced = true;
-                return RecordFate::Replace;
-            }
-            return RecordFate::Keep;
-        },
-        list.Entry);
-    CommitRewrite(ScreenFailure(console), dos, list.Files);
+    RewriteList(ScreenFailure(console), dos, list.Files,
+                NamesAfter(list.Table, {.removed = oldName, .added = list.Entry.Name}),
+                [&](const StoreFailure& failure) {
+                    bool replaced = false;
+                    CopyListPicking(
+                        failure, dos, list, snapshot,
+                        [&](std::string_view nameLine) {
+                            if (!replaced && nameLine == oldName) {
+                                replaced = true;
+                                return RecordFate::Replace;
+                            }
+                            return RecordFate::Keep;
+                        },
+                        list.Entry);
+                    return true;
+                });
 }
 
 // One pass of the command; false when the operator pressed Esc at the prompt.
@@ -66,7 +70,7 @@ bool editOnce(Program& program) {
                 break;
             }
         }
-        NoteListLoaded(program.dos, list);
+        NoteListLoaded(program.console, program.dos, list);
         return true;
     }
 }

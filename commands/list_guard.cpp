@@ -2,6 +2,7 @@
 
 #include "commands/load_action_list.h"
 #include "console/banner.h"
+#include "console/fatal_error.h"
 #include "platform/dos/dos_io.h"
 
 #include <chrono>
@@ -37,9 +38,10 @@ std::optional<ListChangeLock> tryLock(const std::string& dir) {
 
 std::optional<ListChangeLock> TakeListLock(Console& console, const DosView& dos,
                                            const ActionList& list, OnGivingUp onGivingUp) {
-    const auto lst = dos.HostPath(list.Files.Lst);
+    IoError error;
+    const auto lst = dos.HostPath(list.Files.Lst, error);
     if (!lst) {
-        return ListChangeLock{};
+        FatalError(console, error);
     }
     const std::string dir = lst->parent_path().string();
     bool told = false;
@@ -72,19 +74,33 @@ std::optional<ListChangeLock> TakeListLock(Console& console, const DosView& dos,
 }
 
 std::optional<ListChangeLock> TryListLock(const DosView& dos, const ActionList& list) {
-    const auto lst = dos.HostPath(list.Files.Lst);
+    IoError error;
+    const auto lst = dos.HostPath(list.Files.Lst, error);
     if (!lst) {
-        return ListChangeLock{};
+        return std::nullopt; // as if taken: the caller does not change the list
     }
     return tryLock(lst->parent_path().string());
 }
 
-void NoteListLoaded(const DosView& dos, ActionList& list) {
-    list.Loaded = DosFileStamp(dos, list.Files.Lst);
+namespace {
+
+FileStamp listStamp(Console& console, const DosView& dos, const ActionList& list) {
+    FileStamp stamp;
+    IoError error;
+    if (!DosFileStamp(dos, list.Files.Lst, stamp, error)) {
+        FatalError(console, error);
+    }
+    return stamp;
+}
+
+} // namespace
+
+void NoteListLoaded(Console& console, const DosView& dos, ActionList& list) {
+    list.Loaded = listStamp(console, dos, list);
 }
 
 bool ReloadIfChanged(Console& console, const DosView& dos, ActionList& list) {
-    if (!list.Loaded || DosFileStamp(dos, list.Files.Lst) == *list.Loaded) {
+    if (!list.Loaded || listStamp(console, dos, list) == *list.Loaded) {
         return false;
     }
     TitleBanner(console);
@@ -92,7 +108,7 @@ bool ReloadIfChanged(Console& console, const DosView& dos, ActionList& list) {
     console.writeLine("ACTIONS.LST was changed by another program since TOVIK read it.");
     console.writeLine("Nothing was written; the list is read again before any change.");
     LoadActionList(console, dos, list);
-    NoteListLoaded(dos, list);
+    NoteListLoaded(console, dos, list);
     if (console.cursorCol() != 1) {
         console.endLine();
     }

@@ -22,11 +22,12 @@ struct ListChangeLock {
 std::optional<ListChangeLock> TakeListLock(Console& console, const DosView& dos,
                                            const ActionList& list, OnGivingUp onGivingUp);
 
-// The same lock if it is free now, without a word; none while another copy holds it.
+// The same lock if it is free now, without a word; none while another copy holds it, or
+// when the list cannot be placed (the reading that follows reports why).
 std::optional<ListChangeLock> TryListLock(const DosView& dos, const ActionList& list);
 
 // Notes ACTIONS.LST as the table now stands for it.
-void NoteListLoaded(const DosView& dos, ActionList& list);
+void NoteListLoaded(Console& console, const DosView& dos, ActionList& list);
 
 // Before a change: if ACTIONS.LST is no longer the file the table was loaded from (another
 // program changed it), says so and loads it again, so that nothing is written from a stale

@@ -6,6 +6,7 @@
 #include "platform/dos/dos_io.h"
 #include "store/list_io.h"
 #include "store/list_scan.h"
+#include "store/rewrite.h"
 #include "store/safe_rewrite.h"
 
 #include <string>
@@ -83,7 +84,12 @@ ListScan checkList(Console& console, const DosView& dos, ActionList& list) {
     console.endLine();
     console.setColor(2, 0);
     console.writeLine("An error was found in ACTIONS.LST that requires fixing!");
-    if (dos.FileExists(files.Bak)) {
+    bool bakThere = false;
+    IoError error;
+    if (!dos.FileExists(files.Bak, bakThere, error)) {
+        FatalError(console, error);
+    }
+    if (bakThere) {
         console.writeLine(
             "ACTIONS.BAK exists if you want to exit and replace ACTIONS.LST with it.");
     }
@@ -101,29 +107,31 @@ void correct(Console& console, const DosView& dos, ActionList& list) {
     console.endLine();
     console.write("Correcting ACTIONS.LST right now!");
     ActionTable& table = list.Table;
+    // The scan's names are the ones the corrected list must hold.
+    std::vector<std::string> names = NamesAfter(table);
     table.Count = 0;
-    const ScreenFailure failure(console);
-    {
-        ListReader reader(failure, dos, list.Files.Lst);
-        ListWriter writer(failure, dos, list.Files.Tmp);
-        std::string nameLine;
-        ActionLines lines;
-        while (!reader.atEnd()) {
-            reader.readRecord(nameLine, lines);
-            const std::string name = CanonicalName(nameLine);
-            for (auto& line : lines.lines) {
-                if (line.size() > MaxLineLength) {
-                    line.resize(MaxLineLength);
-                }
-                line = StorableLine(line);
-            }
-            ++table.Count;
-            table.Names(table.Count) = name;
-            writer.writeRecord(name, lines);
-        }
-        writer.finish();
-    }
-    CommitRewrite(failure, dos, list.Files);
+    RewriteList(ScreenFailure(console), dos, list.Files, std::move(names),
+                [&](const StoreFailure& failure) {
+                    ListReader reader(failure, dos, list.Files.Lst);
+                    ListWriter writer(failure, dos, list.Files.Tmp);
+                    std::string nameLine;
+                    ActionLines lines;
+                    while (!reader.atEnd()) {
+                        reader.readRecord(nameLine, lines);
+                        const std::string name = CanonicalName(nameLine);
+                        for (auto& line : lines.lines) {
+                            if (line.size() > MaxLineLength) {
+                                line.resize(MaxLineLength);
+                            }
+                            line = StorableLine(line);
+                        }
+                        ++table.Count;
+                        table.Names(table.Count) = name;
+                        writer.writeRecord(name, lines);
+                    }
+                    writer.finish();
+                    return true;
+                });
     PressAnyKey(console);
 }
 
@@ -131,7 +139,12 @@ void correct(Console& console, const DosView& dos, ActionList& list) {
 
 void LoadActionList(Console& console, const DosView& dos, ActionList& list) {
     list.Table.Count = 0;
-    if (!dos.FileExists(list.Files.Lst)) {
+    bool listThere = false;
+    IoError error;
+    if (!dos.FileExists(list.Files.Lst, listThere, error)) {
+        FatalError(console, error);
+    }
+    if (!listThere) {
         return;
     }
     console.setColor(ReportColour, 0);

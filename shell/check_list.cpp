@@ -10,6 +10,7 @@
 #include "store/list_scan.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace tovik {
@@ -200,9 +201,13 @@ CheckResult CheckBoardList(const DosView& dos, const std::string& programPath,
     if (!dosName) {
         return noList(why);
     }
-    const auto hostPath = dos.HostPath(*dosName);
-    if (!hostPath) {
+    IoError error;
+    const auto hostPath = dos.HostPath(*dosName, error);
+    if (!hostPath && error.code == ENODEV) {
         return noList(*dosName + " is on no drive of TOVIK_DRIVES");
+    }
+    if (!hostPath) {
+        return unreadable(error);
     }
     return CheckListFile(hostPath->string());
 }

@@ -39,7 +39,7 @@ template <void (*Command)(Program&)> AfterCommand Changing(Program& program) {
     }
     ReloadIfChanged(program.console, program.dos, list);
     Command(program);
-    NoteListLoaded(program.dos, list);
+    NoteListLoaded(program.console, program.dos, list);
     return AfterCommand::Menu;
 }
 

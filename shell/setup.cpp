@@ -163,17 +163,26 @@ void SetupScreen::buildAndCheck() {
     console_.writeLine("                            Press Alt-X to abort");
 }
 
-// The checks in their order; the message of the first that fails, or nothing.
+// The checks in their order; the message of the first that fails, or nothing. A directory
+// that cannot be read ends the program with its reason, as a file that cannot be read
+// does: it is never taken for one that is not there.
 std::string_view SetupScreen::failedCheck() {
     const DosView& dos = program_.dos;
+    IoError error;
+    const auto missing = [&](const std::string& spec) {
+        bool exists = false;
+        if (!dos.FileExists(spec, exists, error)) {
+            FatalError(console_, error);
+        }
+        return !exists;
+    };
     const std::string renegadeDat = state_.path + "RENEGADE.DAT";
-    if (!dos.FileExists(renegadeDat)) {
+    if (missing(renegadeDat)) {
         return "RENEGADE.DAT does not exist on this path.";
     }
-    if (!dos.FileExists(state_.path + "*.*")) {
+    if (missing(state_.path + "*.*")) {
         return "The directory does not exist!";
     }
-    IoError error;
     const auto bytes = ReadDosFileStart(dos, renegadeDat, RenegadeDatRead, error);
     if (!bytes) {
         FatalError(console_, error);
@@ -182,14 +191,14 @@ std::string_view SetupScreen::failedCheck() {
         return "RENEGADE.DAT is currupt!";
     }
     state_.dirs = ParseRenegadeDirs(*bytes);
-    if (!dos.FileExists(state_.dirs.DataDir + "*.*")) {
+    if (missing(state_.dirs.DataDir + "*.*")) {
         return "Data directory does not exist!";
     }
-    if (!dos.FileExists(state_.dirs.MiscDir + "*.*")) {
+    if (missing(state_.dirs.MiscDir + "*.*")) {
         return "Misc directory does not exist!";
     }
     const std::string schemeDat = state_.dirs.DataDir + "SCHEME.DAT";
-    if (!dos.FileExists(schemeDat)) {
+    if (missing(schemeDat)) {
         return "SCHEME.DAT does not exists!";
     }
     const auto length = DosFileLength(dos, schemeDat, error);
@@ -210,7 +219,12 @@ void SetupScreen::showVersionAndScheme() {
     console_.write("Renegade version: ");
     console_.setColor(15, 0);
     if (state_.version == 0) {
-        const bool inMisc = program_.dos.FileExists(state_.dirs.MiscDir + "ACTIONS.LST");
+        // The misc directory was just read: a failure now is the disk's, not a choice.
+        bool inMisc = false;
+        IoError error;
+        if (!program_.dos.FileExists(state_.dirs.MiscDir + "ACTIONS.LST", inMisc, error)) {
+            FatalError(console_, error);
+        }
         state_.version = inMisc ? 2 : 1;
         program_.Config.RenegadeVersion = static_cast<std::int16_t>(state_.version);
     }

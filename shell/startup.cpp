@@ -80,11 +80,22 @@ StartUpResult readConfiguration(Program& program) {
     return StartUpResult::MainMenu;
 }
 
+// Whether a file or directory is there; a directory that cannot be read ends the run with
+// its reason, never taken for one that is not there.
+bool exists(Program& program, const std::string& spec) {
+    bool there = false;
+    IoError error;
+    if (!program.dos.FileExists(spec, there, error)) {
+        FatalError(program.console, error);
+    }
+    return there;
+}
+
 // RENEGADE.DAT: the data and misc directories it names, and the one the list lives in.
 StartUpResult readRenegadeDat(Program& program) {
     Console& console = program.console;
     const std::string name = program.Config.RenegadePathText() + "RENEGADE.DAT";
-    if (!program.dos.FileExists(name)) {
+    if (!exists(program, name)) {
         console.writeLine(name + " - Path no good, Please correct configuration!");
         console.writeLine();
         PressAnyKey(console);
@@ -96,8 +107,8 @@ StartUpResult readRenegadeDat(Program& program) {
         FatalError(console, error);
     }
     program.Dirs = ParseRenegadeDirs(*bytes);
-    const bool dataPresent = program.dos.FileExists(program.Dirs.DataDir + "*.*");
-    const bool miscPresent = program.dos.FileExists(program.Dirs.MiscDir + "*.*");
+    const bool dataPresent = exists(program, program.Dirs.DataDir + "*.*");
+    const bool miscPresent = exists(program, program.Dirs.MiscDir + "*.*");
     if (bytes->size() < RenegadeDatMinimum || !dataPresent || !miscPresent) {
         console.writeLine("ERROR IN " + name);
         waitAndExit(console);
@@ -114,7 +125,7 @@ StartUpResult readScheme(Program& program) {
     Console& console = program.console;
     const std::string& dataDir = program.Dirs.DataDir;
     const std::string name = dataDir + "SCHEME.DAT";
-    if (!program.dos.FileExists(name)) {
+    if (!exists(program, name)) {
         console.writeLine("No " + dataDir + "SCHEME.DAT exists!");
         console.writeLine();
         PressAnyKey(console);
@@ -172,7 +183,7 @@ StartUpResult StartUp(Program& program) {
     const auto lock = TakeListLock(console, program.dos, program.List, OnGivingUp::EndProgram);
     RecoverInterruptedRewrite(ScreenFailure(console), program.dos, program.List.Files);
     LoadActionList(console, program.dos, program.List);
-    NoteListLoaded(program.dos, program.List);
+    NoteListLoaded(program.console, program.dos, program.List);
     return StartUpResult::MainMenu;
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/dos/dos_io.h"
 #include "store/copy_list.h"
-#include "store/safe_rewrite.h"
+#include "store/rewrite.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -86,19 +86,27 @@ void appendInPlace(const StoreFailure& failure, const DosView& dos, const Action
 }
 
 void appendByRewrite(const StoreFailure& failure, const DosView& dos, ActionList& list) {
-    CopyList(
-        failure, dos, list,
-        [](ListWriter& writer, const std::string& nameLine, const ActionLines& lines) {
-            writer.writeRecord(nameLine, lines);
-        },
-        [&list](ListWriter& writer) { writer.writeRecord(list.Entry.Name, list.Entry); });
-    CommitRewrite(failure, dos, list.Files);
+    RewriteList(
+        failure, dos, list.Files, NamesAfter(list.Table, {.added = list.Entry.Name}),
+        [&](const StoreFailure& rewriting) {
+            CopyList(
+                rewriting, dos, list,
+                [](ListWriter& writer, const std::string& nameLine, const ActionLines& lines) {
+                    writer.writeRecord(nameLine, lines);
+                },
+                [&list](ListWriter& writer) { writer.writeRecord(list.Entry.Name, list.Entry); });
+            return true;
+        });
 }
 
 } // namespace
 
 void AppendRecord(const StoreFailure& failure, const DosView& dos, ActionList& list) {
-    const bool exists = dos.FileExists(list.Files.Lst);
+    bool exists = false;
+    IoError error;
+    if (!dos.FileExists(list.Files.Lst, exists, error)) {
+        failure.ioError(error);
+    }
     if (exists && !appendsCleanly(failure, dos, list.Files.Lst)) {
         appendByRewrite(failure, dos, list);
     } else {

@@ -51,8 +51,12 @@ void copyFromSnapshot(const StoreFailure& failure, const DosView& dos, const Act
 void CopyListPicking(const StoreFailure& failure, const DosView& dos, ActionList& list,
                      const ListSnapshot& snapshot, const RecordPick& pick,
                      const ActionEntry& replacement) {
-    if (snapshot.stamp && snapshot.complete &&
-        DosFileStamp(dos, list.Files.Lst) == *snapshot.stamp) {
+    FileStamp now;
+    IoError error;
+    if (!DosFileStamp(dos, list.Files.Lst, now, error)) {
+        failure.ioError(error);
+    }
+    if (snapshot.stamp && snapshot.complete && now == *snapshot.stamp) {
         copyFromSnapshot(failure, dos, list, snapshot, pick, replacement);
         return;
     }

@@ -61,7 +61,11 @@ void FindActionInFile(const StoreFailure& failure, const DosView& dos, ActionLis
 ListSnapshot FindActionForChange(const StoreFailure& failure, const DosView& dos, ActionList& list,
                                  std::string_view name) {
     ListSnapshot snapshot;
-    const FileStamp before = DosFileStamp(dos, list.Files.Lst);
+    IoError error;
+    FileStamp before;
+    if (!DosFileStamp(dos, list.Files.Lst, before, error)) {
+        failure.ioError(error);
+    }
     bool found = false;
     {
         ListReader reader(failure, dos, list.Files.Lst);
@@ -94,8 +98,11 @@ ListSnapshot FindActionForChange(const StoreFailure& failure, const DosView& dos
     if (!found) {
         failure.listError(list.Files.Lst);
     }
-    if (const FileStamp after = DosFileStamp(dos, list.Files.Lst);
-        after.exists && after == before) {
+    FileStamp after;
+    if (!DosFileStamp(dos, list.Files.Lst, after, error)) {
+        failure.ioError(error);
+    }
+    if (after.exists && after == before) {
         snapshot.stamp = after;
     }
     return snapshot;

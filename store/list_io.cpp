@@ -63,10 +63,9 @@ HostFile createFresh(const StoreFailure& failure, const DosView& dos, std::strin
     if (!RegularOrAbsent(dos, dosName, error)) {
         failure.ioError(error);
     }
-    if (const auto host = dos.HostPath(dosName); host && hostfs::NameInUse(host->string())) {
-        if (!dos.Delete(dosName, error)) {
-            failure.ioError(error);
-        }
+    bool taken = false;
+    if (!DosNameInUse(dos, dosName, taken, error) || (taken && !dos.Delete(dosName, error))) {
+        failure.ioError(error);
     }
     return openOrEnd(failure, dos, dosName, HostFile::Mode::CreateOwn);
 }

@@ -64,8 +64,12 @@ void MakeActionList(const StoreFailure& failure, const DosView& dos, const Actio
     if (!to) {
         failure.ioError(error);
     }
+    bool taken = false;
+    if (!hostfs::NameInUse(*from, taken, error)) {
+        failure.ioError(error);
+    }
     IoError ignored;
-    if (hostfs::NameInUse(*from)) {
+    if (taken) {
         hostfs::Remove(*from, ignored);
     }
     auto file = HostFile::open(*from, HostFile::Mode::CreateOwn, error);

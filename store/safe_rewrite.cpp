@@ -24,10 +24,11 @@ Places placesOf(const StoreFailure& failure, const DosView& dos, const ListFiles
     const auto tmp = HostPathOf(dos, files.Tmp, error);
     const auto bak = tmp ? HostPathOf(dos, files.Bak, error) : std::nullopt;
     const auto lst = bak ? HostPathOf(dos, files.Lst, error) : std::nullopt;
-    if (!lst) {
+    std::optional<std::string> target;
+    if (!lst || !hostfs::LinkTarget(*lst, target, error)) {
         failure.ioError(error);
     }
-    return Places{*tmp, *bak, *lst, hostfs::LinkTarget(*lst).value_or(*lst)};
+    return Places{*tmp, *bak, *lst, target.value_or(*lst)};
 }
 
 bool copyFile(const std::string& from, const std::string& to, IoError& error) {
@@ -55,8 +56,12 @@ bool replaceTarget(const Places& at, IoError& error) {
         return false;
     }
     const std::string side = besideTarget(at.target);
+    bool taken = false;
+    if (!hostfs::NameInUse(side, taken, error)) {
+        return false;
+    }
     IoError ignored;
-    if (hostfs::Exists(side)) {
+    if (taken) {
         hostfs::Remove(side, ignored);
     }
     return copyFile(at.tmp, side, error) && hostfs::Rename(side, at.target, error) &&
@@ -71,7 +76,9 @@ void CommitRewrite(const StoreFailure& failure, const DosView& dos, const ListFi
         failure.ioError(error);
     }
     const Places at = placesOf(failure, dos, files);
-    if (dos.FileExists(files.Bak) && !dos.Delete(files.Bak, error)) {
+    bool bakThere = false;
+    if (!dos.FileExists(files.Bak, bakThere, error) ||
+        (bakThere && !dos.Delete(files.Bak, error))) {
         failure.ioError(error);
     }
     bool done = false;
@@ -101,15 +108,23 @@ void RecoverInterruptedRewrite(const StoreFailure& failure, const DosView& dos,
             failure.ioError(error);
         }
     }
-    if (!dos.FileExists(files.Tmp)) {
+    bool tmpThere = false;
+    bool lstThere = false;
+    if (!dos.FileExists(files.Tmp, tmpThere, error) ||
+        (tmpThere && !dos.FileExists(files.Lst, lstThere, error))) {
+        failure.ioError(error);
+    }
+    if (!tmpThere) {
         return;
     }
-    if (dos.FileExists(files.Lst)) {
+    if (lstThere) {
         // Stopped before the new list took the name: it may be incomplete.
         failure.notice("Previous operation failed!  Restoring original ACTIONS.LST!");
         const Places at = placesOf(failure, dos, files);
         IoError ignored;
-        if (at.target != at.lst && hostfs::Exists(besideTarget(at.target))) {
+        bool sideThere = false;
+        if (at.target != at.lst && hostfs::NameInUse(besideTarget(at.target), sideThere, ignored) &&
+            sideThere) {
             hostfs::Remove(besideTarget(at.target), ignored);
         }
         if (!dos.Delete(files.Tmp, error)) {

@@ -3,47 +3,51 @@
 #include "platform/dos/dos_name.h"
 
 #include <algorithm>
-#include <system_error>
+#include <cerrno>
 
 namespace tovik {
 namespace fs = std::filesystem;
 
-std::optional<std::vector<std::string>> DosVisibleEntries(const fs::path& dir) {
-    std::error_code ec;
+std::optional<std::vector<std::string>> DosVisibleEntries(const fs::path& dir, bool& exists,
+                                                          IoError& error) {
     std::vector<std::string> names;
-    for (auto entry = fs::directory_iterator(dir, ec); !ec && entry != fs::directory_iterator();
-         entry.increment(ec)) {
-        std::string name = entry->path().filename().string();
-        if (IsDosName(name)) {
-            names.push_back(std::move(name));
+    IoError failure;
+    exists = hostfs::ListDirectory(dir.string(), names, failure);
+    if (!exists) {
+        if (failure.code != ENOENT && failure.code != ENOTDIR) {
+            error = failure;
+            return std::nullopt;
         }
+        names.clear(); // gone, or never there: it shows nothing
     }
-    if (ec) {
-        return std::nullopt;
-    }
+    std::erase_if(names, [](const std::string& name) { return !IsDosName(name); });
     std::sort(names.begin(), names.end());
     return names;
 }
 
-std::optional<std::string> FindHostEntry(const fs::path& dir, std::string_view dosName) {
-    const auto names = DosVisibleEntries(dir);
+bool FindHostEntry(const fs::path& dir, std::string_view dosName, std::optional<std::string>& entry,
+                   IoError& error) {
+    entry.reset();
+    bool exists = false;
+    const auto names = DosVisibleEntries(dir, exists, error);
     if (!names) {
-        return std::nullopt;
+        return false;
     }
     const std::string wanted = DosUpper(dosName);
-    std::optional<std::string> first;
     for (const auto& name : *names) {
         if (name == wanted) {
-            return name;
+            entry = name;
+            return true;
         }
-        if (!first && DosUpper(name) == wanted) {
-            first = name;
+        if (!entry && DosUpper(name) == wanted) {
+            entry = name;
         }
     }
-    return first;
+    return true;
 }
 
-std::optional<fs::path> ResolveHostPath(const DriveTable& drives, std::string_view qualified) {
+std::optional<fs::path> ResolveHostPath(const DriveTable& drives, std::string_view qualified,
+                                        IoError& error) {
     if (qualified.size() < 3 || qualified[1] != ':' || qualified[2] != '\\' ||
         qualified.find_first_of("*?") != std::string_view::npos) {
         return std::nullopt;
@@ -65,7 +69,10 @@ std::optional<fs::path> ResolveHostPath(const DriveTable& drives, std::string_vi
         if (component.empty()) {
             continue;
         }
-        const auto entry = found ? FindHostEntry(host, component) : std::nullopt;
+        std::optional<std::string> entry;
+        if (found && !FindHostEntry(host, component, entry, error)) {
+            return std::nullopt;
+        }
         found = entry.has_value();
         host /= entry ? *entry : std::string(component);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dos/dos_drives.h"
+#include "platform/files/host_file.h"
 
 #include <filesystem>
 #include <optional>
@@ -11,21 +12,24 @@
 namespace tovik {
 
 // The entries of a host directory that the DOS view shows, those with valid 8.3 names, as
-// the host spells them, in byte order; none when the directory cannot be read. Read afresh
-// at every call: other programs change the board's files under us.
-std::optional<std::vector<std::string>> DosVisibleEntries(const std::filesystem::path& dir);
+// the host spells them, in byte order. A directory that is not there shows none (`exists`
+// tells); one that cannot be read is a failure. Read afresh at every call: other programs
+// change the board's files under us.
+std::optional<std::vector<std::string>> DosVisibleEntries(const std::filesystem::path& dir,
+                                                          bool& exists, IoError& error);
 
 // The host entry of `dir` that a DOS name stands for, matched without regard to case: the
-// upper-case spelling if there is one, otherwise the first in byte order; none if no entry
-// matches.
-std::optional<std::string> FindHostEntry(const std::filesystem::path& dir,
-                                         std::string_view dosName);
+// upper-case spelling if there is one, otherwise the first in byte order; `entry` is left
+// empty if no entry matches. False only when the directory cannot be read.
+bool FindHostEntry(const std::filesystem::path& dir, std::string_view dosName,
+                   std::optional<std::string>& entry, IoError& error);
 
 // The host path of a qualified DOS path ("C:\\RENEGADE\\DATA\\SCHEME.DAT"): every component
 // found with FindHostEntry, and from the first one that is missing on, the DOS spelling,
 // so that new files are made in upper case. None for a drive not in the table, a path not
-// of the qualified form, or wildcards.
+// of the qualified form or wildcards (`error` left alone), and for a directory on the way
+// that cannot be read (`error` says which).
 std::optional<std::filesystem::path> ResolveHostPath(const DriveTable& drives,
-                                                     std::string_view qualified);
+                                                     std::string_view qualified, IoError& error);
 
 } // namespace tovik

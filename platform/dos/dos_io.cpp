@@ -6,12 +6,8 @@ namespace tovik {
 
 std::optional<HostFile> OpenDosFile(const DosView& dos, std::string_view dosName,
                                     HostFile::Mode mode, IoError& error) {
-    const auto host = dos.HostPath(dosName);
-    if (!host) {
-        error = IoError{"open", std::string(dosName), ENOENT};
-        return std::nullopt;
-    }
-    return HostFile::open(host->string(), mode, error);
+    const auto host = dos.HostPath(dosName, error);
+    return host ? HostFile::open(host->string(), mode, error) : std::nullopt;
 }
 
 std::optional<std::string> ReadDosFileStart(const DosView& dos, std::string_view dosName,
@@ -41,35 +37,38 @@ std::optional<std::uint64_t> DosFileLength(const DosView& dos, std::string_view 
 
 std::optional<std::string> HostPathOf(const DosView& dos, std::string_view dosName,
                                       IoError& error) {
-    const auto host = dos.HostPath(dosName);
-    if (!host) {
-        error = IoError{"find", std::string(dosName), ENOENT};
-        return std::nullopt;
-    }
-    return host->string();
+    const auto host = dos.HostPath(dosName, error);
+    return host ? std::optional(host->string()) : std::nullopt;
 }
 
-FileStamp DosFileStamp(const DosView& dos, std::string_view dosName) {
-    const auto host = dos.HostPath(dosName);
-    return host ? hostfs::Stamp(host->string()) : FileStamp{};
+bool DosFileStamp(const DosView& dos, std::string_view dosName, FileStamp& stamp, IoError& error) {
+    stamp = {};
+    const auto host = dos.HostPath(dosName, error);
+    return host && hostfs::Stamp(host->string(), stamp, error);
 }
 
 bool RegularOrAbsent(const DosView& dos, std::string_view dosName, IoError& error) {
-    const auto host = dos.HostPath(dosName);
-    if (host && hostfs::IsOddFile(host->string())) {
+    const auto host = dos.HostPath(dosName, error);
+    FileKind kind = FileKind::Absent;
+    if (!host || !hostfs::KindOf(host->string(), kind, error)) {
+        return false;
+    }
+    if (kind == FileKind::Other) {
         error = IoError{"use", host->string(), EINVAL, "not a regular file"};
         return false;
     }
     return true;
 }
 
+bool DosNameInUse(const DosView& dos, std::string_view dosName, bool& inUse, IoError& error) {
+    inUse = false;
+    const auto host = dos.HostPath(dosName, error);
+    return host && hostfs::NameInUse(host->string(), inUse, error);
+}
+
 bool SyncDosDirectoryOf(const DosView& dos, std::string_view path, IoError& error) {
-    const auto host = dos.HostPath(path);
-    if (!host) {
-        error = IoError{"flush the directory of", std::string(path), ENOENT};
-        return false;
-    }
-    return hostfs::SyncDirectoryOf(host->string(), error);
+    const auto host = dos.HostPath(path, error);
+    return host && hostfs::SyncDirectoryOf(host->string(), error);
 }
 
 } // namespace tovik

@@ -10,7 +10,7 @@
 
 namespace tovik {
 
-// Opens a file by its DOS name; a name the DOS view cannot place fails like a missing file.
+// Opens a file by its DOS name.
 std::optional<HostFile> OpenDosFile(const DosView& dos, std::string_view dosName,
                                     HostFile::Mode mode, IoError& error);
 
@@ -29,12 +29,17 @@ std::optional<std::uint64_t> DosFileLength(const DosView& dos, std::string_view 
 // The host path of a DOS name, or a failure naming it.
 std::optional<std::string> HostPathOf(const DosView& dos, std::string_view dosName, IoError& error);
 
-// The stamp of a file by its DOS name; an absent or unplaceable file has an empty one.
-FileStamp DosFileStamp(const DosView& dos, std::string_view dosName);
+// The stamp of a file by its DOS name; an absent file has an empty one. False when it
+// cannot be told.
+bool DosFileStamp(const DosView& dos, std::string_view dosName, FileStamp& stamp, IoError& error);
 
 // False, with a "not a regular file" error naming it, when a FIFO, device, socket or
 // directory has the name: the program neither opens, replaces nor deletes such a thing.
+// False too when what has the name cannot be told.
 bool RegularOrAbsent(const DosView& dos, std::string_view dosName, IoError& error);
+
+// Whether anything has the host name a DOS name stands for, a dangling link too.
+bool DosNameInUse(const DosView& dos, std::string_view dosName, bool& inUse, IoError& error);
 
 // Makes the renames and deletions in the directory of a DOS path durable.
 bool SyncDosDirectoryOf(const DosView& dos, std::string_view path, IoError& error);

@@ -13,57 +13,62 @@ std::optional<std::string> DosView::QualifyPath(std::string_view path) const {
     return tovik::QualifyPath(path, drives_);
 }
 
-bool DosView::FileExists(std::string_view spec) const {
+bool DosView::FileExists(std::string_view spec, bool& exists, IoError& error) const {
+    exists = false;
     const auto qualified = QualifyPath(spec);
-    return qualified && FindFirstMatch(drives_, *qualified);
-}
-
-std::optional<fs::path> DosView::HostPath(std::string_view dosPath) const {
-    IoError unused;
-    return hostPathOf(dosPath, unused);
+    return !qualified || FindFirstMatch(drives_, *qualified, exists, error);
 }
 
 // Failures name the DOS paths, as the operator knows them.
 bool DosView::Rename(std::string_view from, std::string_view to, IoError& error) const {
-    error = IoError{"rename", std::string(from) + " to " + std::string(to)};
-    const auto hostFrom = hostPathOf(from, error);
-    const auto hostTo = hostFrom ? hostPathOf(to, error) : std::nullopt;
-    IoError host;
-    if (hostTo && !hostfs::RenameNoReplace(hostFrom->string(), hostTo->string(), host)) {
-        error.code = host.code;
+    const auto hostFrom = HostPath(from, error);
+    const auto hostTo = hostFrom ? HostPath(to, error) : std::nullopt;
+    if (!hostTo) {
         return false;
     }
-    return hostTo.has_value();
+    IoError host;
+    if (!hostfs::RenameNoReplace(hostFrom->string(), hostTo->string(), host)) {
+        error = IoError{"rename", std::string(from) + " to " + std::string(to), host.code};
+        return false;
+    }
+    return true;
 }
 
 bool DosView::Delete(std::string_view path, IoError& error) const {
-    error = IoError{"delete", std::string(path)};
-    const auto found = hostPathOf(path, error);
-    IoError host;
-    if (found && !hostfs::Remove(found->string(), host)) {
-        error.code = host.code;
+    const auto found = HostPath(path, error);
+    if (!found) {
         return false;
     }
-    return found.has_value();
+    IoError host;
+    if (!hostfs::Remove(found->string(), host)) {
+        error = IoError{"delete", std::string(path), host.code};
+        return false;
+    }
+    return true;
 }
 
-// A rejected name and an unknown drive get DOS's words: no errno says them better.
-std::optional<fs::path> DosView::hostPathOf(std::string_view dosPath, IoError& error) const {
+// A rejected name and an unknown drive get DOS's words, naming the DOS path: no errno says
+// them better. A directory that cannot be read is named as the host knows it.
+std::optional<fs::path> DosView::HostPath(std::string_view dosPath, IoError& error) const {
+    const auto refused = [&](int code, std::string_view why) {
+        error = IoError{"find", std::string(dosPath), code, std::string(why)};
+        return std::nullopt;
+    };
     const auto qualified = QualifyPath(dosPath);
     if (!qualified) {
-        error.code = EINVAL;
-        error.why = std::string(kBadFileName.message);
-        return std::nullopt;
+        return refused(EINVAL, kBadFileName.message);
     }
     if (!drives_.find((*qualified)[0])) {
-        error.code = ENODEV;
-        error.why = "Invalid drive";
+        return refused(ENODEV, "Invalid drive");
+    }
+    IoError failure;
+    auto host = ResolveHostPath(drives_, *qualified, failure);
+    if (!host && failure.code != 0) {
+        error = failure;
         return std::nullopt;
     }
-    auto host = ResolveHostPath(drives_, *qualified);
     if (!host) {
-        error.code = EINVAL;
-        error.why = std::string(kBadFileName.message);
+        return refused(EINVAL, kBadFileName.message);
     }
     return host;
 }

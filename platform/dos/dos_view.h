@@ -21,12 +21,15 @@ public:
     // The qualified form of a DOS path; none when DOS rejects it (kBadFileName).
     std::optional<std::string> QualifyPath(std::string_view path) const;
 
-    // Whether any file or directory matches a DOS file specification, wildcards allowed.
-    bool FileExists(std::string_view spec) const;
+    // Whether any file or directory matches a DOS file specification, wildcards allowed, in
+    // `exists`. False, with the reason, only when a directory cannot be read: a failure to
+    // look is never taken for "not there". A rejected path holds nothing.
+    bool FileExists(std::string_view spec, bool& exists, IoError& error) const;
 
     // The host path that a DOS path stands for; none for a rejected path, a drive not in
-    // the table or wildcards.
-    std::optional<std::filesystem::path> HostPath(std::string_view dosPath) const;
+    // the table, wildcards or a directory on the way that cannot be read, with `error`
+    // saying which.
+    std::optional<std::filesystem::path> HostPath(std::string_view dosPath, IoError& error) const;
 
     // Renames by DOS names; an existing target is refused (EEXIST), as DOS does.
     bool Rename(std::string_view from, std::string_view to, IoError& error) const;
@@ -35,9 +38,6 @@ public:
     bool Delete(std::string_view path, IoError& error) const;
 
 private:
-    // A failure names the DOS path; `error` says what was tried.
-    std::optional<std::filesystem::path> hostPathOf(std::string_view dosPath, IoError& error) const;
-
     DriveTable drives_;
 };
 

@@ -4,8 +4,24 @@
 
 namespace tovik::faults {
 
-// The file operations a test can make fail or crash at.
-enum class Operation { Create, Open, Write, Flush, Close, Rename, Delete, Truncate, Link };
+// The file operations a test can make fail or crash at. OpenDirectory is the set-up of a
+// listing (the directory's descriptor), ReadDirectory the reading of its names, Stat the
+// look at one name (its kind, its stamp, whether it is taken).
+enum class Operation {
+    Create,
+    Open,
+    Read,
+    Write,
+    Flush,
+    Close,
+    Rename,
+    Delete,
+    Truncate,
+    Link,
+    OpenDirectory,
+    ReadDirectory,
+    Stat,
+};
 
 // Asked by the file layer right before each operation: 0 to go on, or the errno the
 // operation is to fail with. The platform library's own version always says 0; test

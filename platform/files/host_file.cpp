@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -58,6 +60,31 @@ FlushVerdict askFlush(std::string_view path) {
     }
     errno = error;
     return error != 0 ? FlushVerdict::Fail : FlushVerdict::Go;
+}
+
+// Only these say that nothing has the name; every other failure to look is one.
+bool absent(int code) {
+    return code == ENOENT || code == ENOTDIR;
+}
+
+// A look at a name: at what a link leads to (stat), or at the name itself (lstat). `seen`
+// is told what is there; nothing there is no failure.
+enum class Look { Target, Name };
+template <typename Seen>
+bool lookAt(const std::string& path, Look look, IoError& error, Seen&& seen) {
+    struct stat st {};
+    const int result = injected(faults::Operation::Stat, path) ? -1
+                       : look == Look::Target                  ? ::stat(path.c_str(), &st)
+                                                               : ::lstat(path.c_str(), &st);
+    if (result == 0) {
+        seen(st);
+        return true;
+    }
+    if (absent(errno)) {
+        return true;
+    }
+    error = IoError{"look at", path, errno};
+    return false;
 }
 
 } // namespace
@@ -139,6 +166,10 @@ std::optional<std::string> HostFile::read(std::size_t size, IoError& error) {
 }
 
 bool HostFile::read(std::size_t size, std::string& out, IoError& error) {
+    if (injected(faults::Operation::Read, path_)) {
+        error = fail("read");
+        return false;
+    }
     out.resize(size);
     std::size_t done = 0;
     while (done < size) {
@@ -313,18 +344,27 @@ bool Link(const std::string& from, const std::string& to, IoError& error) {
     return true;
 }
 
-std::optional<std::string> LinkTarget(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-        return std::nullopt;
+bool LinkTarget(const std::string& path, std::optional<std::string>& target, IoError& error) {
+    target.reset();
+    bool link = false;
+    if (!lookAt(path, Look::Name, error,
+                [&](const struct stat& st) { link = S_ISLNK(st.st_mode); })) {
+        return false;
+    }
+    if (!link) {
+        return true;
     }
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (resolved == nullptr) {
-        return std::nullopt;
+        if (absent(errno)) {
+            return true; // leads nowhere: the link is the list
+        }
+        error = IoError{"follow the link", path, errno};
+        return false;
     }
-    std::string target(resolved);
+    target = std::string(resolved);
     std::free(resolved);
-    return target;
+    return true;
 }
 
 bool Remove(const std::string& path, IoError& error) {
@@ -360,29 +400,55 @@ bool SyncDirectoryOf(const std::string& path, IoError& error) {
     return ok;
 }
 
-FileStamp Stamp(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        return {};
+bool Stamp(const std::string& path, FileStamp& stamp, IoError& error) {
+    stamp = {};
+    return lookAt(path, Look::Target, error, [&](const struct stat& st) {
+        stamp = FileStamp{
+            true, static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    });
+}
+
+bool KindOf(const std::string& path, FileKind& kind, IoError& error) {
+    kind = FileKind::Absent;
+    return lookAt(path, Look::Target, error, [&](const struct stat& st) {
+        kind = S_ISREG(st.st_mode) ? FileKind::Regular : FileKind::Other;
+    });
+}
+
+bool NameInUse(const std::string& path, bool& inUse, IoError& error) {
+    inUse = false;
+    return lookAt(path, Look::Name, error, [&](const struct stat&) { inUse = true; });
+}
+
+bool ListDirectory(const std::string& dir, std::vector<std::string>& names, IoError& error) {
+    names.clear();
+    const auto failed = [&](const char* operation) {
+        error = IoError{operation, dir, errno};
+        return false;
+    };
+    DIR* const stream =
+        injected(faults::Operation::OpenDirectory, dir) ? nullptr : ::opendir(dir.c_str());
+    if (stream == nullptr) {
+        return failed("open the directory");
     }
-    return FileStamp{true, static_cast<std::uint64_t>(st.st_size),
-                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                     static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
-bool IsOddFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
-}
-
-bool NameInUse(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
+    const std::unique_ptr<DIR, int (*)(DIR*)> closer(stream, ::closedir);
+    if (injected(faults::Operation::ReadDirectory, dir)) {
+        return failed("read the directory");
+    }
+    for (;;) {
+        // readdir tells its end from a failure only by errno.
+        errno = 0;
+        const struct dirent* const entry = ::readdir(stream);
+        if (entry == nullptr) {
+            return errno == 0 || failed("read the directory");
+        }
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
 }
 
 } // namespace hostfs

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovik {
 
@@ -82,13 +83,24 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-// Whole-file operations on host paths.
+// What has a name on the host; a link counts as what it points to.
+enum class FileKind { Absent, Regular, Other };
+
+// Whole-file operations on host paths. Only a name that is really not there (ENOENT,
+// ENOTDIR) reads as absent: any other failure to look is an error of its own, never taken
+// for "no such file".
 namespace hostfs {
 
-FileStamp Stamp(const std::string& path);
-// Something other than a regular file (a FIFO, device, socket, directory) is there; a link
-// counts as what it points to.
-bool IsOddFile(const std::string& path);
+// The stamp of what `path` names; an empty one when nothing has the name.
+bool Stamp(const std::string& path, FileStamp& stamp, IoError& error);
+bool KindOf(const std::string& path, FileKind& kind, IoError& error);
+// Anything has the name, a dangling link too.
+bool NameInUse(const std::string& path, bool& inUse, IoError& error);
+// The file a symbolic link leads to, fully resolved; none when `path` is not a link or
+// leads nowhere.
+bool LinkTarget(const std::string& path, std::optional<std::string>& target, IoError& error);
+// The names in a directory but "." and "..", in the host's order.
+bool ListDirectory(const std::string& dir, std::vector<std::string>& names, IoError& error);
 
 // Replaces `to`, if there is one, in one step.
 bool Rename(const std::string& from, const std::string& to, IoError& error);
@@ -96,16 +108,11 @@ bool Rename(const std::string& from, const std::string& to, IoError& error);
 bool RenameNoReplace(const std::string& from, const std::string& to, IoError& error);
 // A second name for the file `from` (not following a link); `to` must not exist.
 bool Link(const std::string& from, const std::string& to, IoError& error);
-// The file a symbolic link leads to, fully resolved; none when `path` is not a link.
-std::optional<std::string> LinkTarget(const std::string& path);
 bool Remove(const std::string& path, IoError& error);
 // The directory that holds `path`: "." for a bare name, "/" for one in the root.
 std::string DirectoryOf(const std::string& path);
 // Makes renames and removals in the directory of `path` durable.
 bool SyncDirectoryOf(const std::string& path, IoError& error);
-bool Exists(const std::string& path);
-// Anything has the name, a dangling link too.
-bool NameInUse(const std::string& path);
 
 } // namespace hostfs
 

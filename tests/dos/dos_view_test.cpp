@@ -1,8 +1,12 @@
 #include "platform/dos/dos_exe_path.h"
+#include "platform/dos/dos_io.h"
 #include "platform/dos/dos_view.h"
+#include "support/file_faults.h"
 #include "support/temp_tree.h"
 
 #include <cerrno>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -26,6 +30,18 @@ protected:
         auto result = ParseDriveTable(value, tree_.root() / "c/bbs", CanonicalDirectory);
         EXPECT_TRUE(result.table) << result.error;
         return DosView(std::move(*result.table));
+    }
+
+    // Whether the spec matches, where every directory on the way could be read.
+    bool exists(std::string_view spec) const {
+        bool found = false;
+        IoError error;
+        EXPECT_TRUE(view_.FileExists(spec, found, error)) << spec << ": " << error.message();
+        return found;
+    }
+    std::optional<fs::path> hostPath(std::string_view dos) const {
+        IoError error;
+        return view_.HostPath(dos, error);
     }
 
     fs::path onC(const std::string& relative) const {
@@ -82,15 +98,15 @@ TEST_F(DosViewTest, FileExists) {
         {"Q:*.*", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(view_.FileExists(c.spec), c.exists) << c.spec;
+        EXPECT_EQ(exists(c.spec), c.exists) << c.spec;
     }
 }
 
 TEST_F(DosViewTest, LooksAtTheDiskAfreshEveryTime) {
-    EXPECT_FALSE(view_.FileExists("C:\\BBS\\NEW.TXT"));
+    EXPECT_FALSE(exists("C:\\BBS\\NEW.TXT"));
     tree_.file("c/bbs/new.txt");
-    EXPECT_TRUE(view_.FileExists("C:\\BBS\\NEW.TXT"));
-    EXPECT_EQ(view_.HostPath("C:\\BBS\\NEW.TXT"), onC("bbs/new.txt"));
+    EXPECT_TRUE(exists("C:\\BBS\\NEW.TXT"));
+    EXPECT_EQ(hostPath("C:\\BBS\\NEW.TXT"), onC("bbs/new.txt"));
 }
 
 struct HostCase {
@@ -121,7 +137,7 @@ TEST_F(DosViewTest, HostPath) {
         {"C:\\A B", nullptr},
     };
     for (const auto& c : cases) {
-        const auto host = view_.HostPath(c.dos);
+        const auto host = hostPath(c.dos);
         if (c.host == nullptr) {
             EXPECT_EQ(host, std::nullopt) << c.dos;
         } else {
@@ -180,6 +196,61 @@ TEST_F(DosViewTest, DeleteByDosName) {
     IoError error;
     EXPECT_TRUE(view_.Delete("actions.bak", error));
     EXPECT_FALSE(fs::exists(onC("bbs/actions.bak")));
+}
+
+// Each look at the disk that one call makes, failed in turn: the call fails with that
+// reason, and never answers as if the name were not there.
+TEST_F(DosViewTest, AFailureToLookIsNeverTakenForAbsence) {
+    tree_.file("c/Renegade/misc/actions.lst", "list");
+    const std::string lst = "C:\\RENEGADE\\MISC\\ACTIONS.LST";
+    struct Call {
+        const char* what;
+        std::function<bool(IoError&)> call;
+    };
+    const Call calls[] = {
+        {"FileExists",
+         [&](IoError& error) {
+             bool found = false;
+             return view_.FileExists(lst, found, error) && found;
+         }},
+        {"FileExists of a missing name",
+         [&](IoError& error) {
+             bool found = true;
+             return view_.FileExists("C:\\RENEGADE\\MISC\\ACTIONS.TMP", found, error) && !found;
+         }},
+        {"HostPath",
+         [&](IoError& error) {
+             return view_.HostPath(lst, error) == onC("Renegade/misc/actions.lst");
+         }},
+        {"DosFileStamp",
+         [&](IoError& error) {
+             FileStamp stamp;
+             return DosFileStamp(view_, lst, stamp, error) && stamp.exists;
+         }},
+        {"RegularOrAbsent", [&](IoError& error) { return RegularOrAbsent(view_, lst, error); }},
+        {"DosNameInUse",
+         [&](IoError& error) {
+             bool inUse = false;
+             return DosNameInUse(view_, lst, inUse, error) && inUse;
+         }},
+    };
+    for (const Call& c : calls) {
+        IoError error;
+        test::DisarmFaults();
+        ASSERT_TRUE(c.call(error)) << c.what << ": " << error.message();
+        const int looks = test::FileOperationCount();
+        ASSERT_GT(looks, 0) << c.what;
+        for (int at = 1; at <= looks; ++at) {
+            for (const int code : {EIO, EACCES, ENOMEM}) {
+                test::ArmFault({.at = at, .error = code});
+                IoError failed;
+                EXPECT_FALSE(c.call(failed)) << c.what << ", look " << at;
+                EXPECT_EQ(failed.code, code) << c.what << ", look " << at;
+                EXPECT_EQ(failed.reason(), std::strerror(code));
+            }
+        }
+        test::DisarmFaults();
+    }
 }
 
 TEST(ExePath, IsThisTestProgram) {

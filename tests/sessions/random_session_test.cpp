@@ -402,7 +402,8 @@ void Session::checkLists() const {
               test::ProgramFileBytes(Installation::ImageSize));
 
     // The list the program works on.
-    const auto lstPath = dos.HostPath(program.List.Files.Lst);
+    IoError error;
+    const auto lstPath = dos.HostPath(program.List.Files.Lst, error);
     ASSERT_TRUE(lstPath) << program.List.Files.Lst;
     const bool present = fs::exists(*lstPath);
     const std::string before = present ? ReadText(*lstPath) : std::string();
@@ -438,7 +439,7 @@ void Session::checkLists() const {
     const int version = program.Config.RenegadeVersion;
     MakeActionList(ScreenFailure(fresh.console()), dos, program.List.Table, program.Dirs.MiscDir,
                    version);
-    const auto ascPath = dos.HostPath(program.Dirs.MiscDir + "ACTIONS.ASC");
+    const auto ascPath = dos.HostPath(program.Dirs.MiscDir + "ACTIONS.ASC", error);
     ASSERT_TRUE(ascPath);
     EXPECT_EQ(ReadText(*ascPath),
               PrintableList(terminal_.orderMayDiffer() ? program.List.Table : TableOf(parsed.names),

@@ -71,7 +71,7 @@ TEST(MainMenu, EveryKeyOpensItsCommand) {
         TestConsole t;
         t.keys({Ch(c.key)});
         Program program(t.console(), install.view(), install.programFile().string());
-        NoteListLoaded(program.dos, program.List); // as start-up leaves it
+        NoteListLoaded(program.console, program.dos, program.List); // as start-up leaves it
         EXPECT_EQ(t.run([&] { MainMenu(program); }), SessionEnded::ScriptRanOut);
         EXPECT_EQ(t.row(c.row).substr(0, std::string_view(c.text).size()), c.text);
     }
@@ -83,7 +83,7 @@ TEST(MainMenu, MakeWritesThePrintableListAndShowsTheMenuAgain) {
     t.keys({Ch('m')});
     Program program(t.console(), install.view(), install.programFile().string());
     program.Dirs.MiscDir = "C:\\RENEGADE\\MISC\\";
-    NoteListLoaded(program.dos, program.List); // as start-up leaves it
+    NoteListLoaded(program.console, program.dos, program.List); // as start-up leaves it
     EXPECT_EQ(t.run([&] { MainMenu(program); }), SessionEnded::ScriptRanOut);
     EXPECT_TRUE(std::filesystem::exists(install.onC("RENEGADE/MISC/ACTIONS.ASC")));
     EXPECT_EQ(t.screen(), menuScreen());

@@ -223,6 +223,14 @@ const char* OperationName(faults::Operation operation) {
         return "truncate";
     case faults::Operation::Link:
         return "link";
+    case faults::Operation::Read:
+        return "read";
+    case faults::Operation::OpenDirectory:
+        return "open the directory";
+    case faults::Operation::ReadDirectory:
+        return "read the directory";
+    case faults::Operation::Stat:
+        return "stat";
     }
     return "?";
 }

@@ -1,0 +1,103 @@
+#include "store/rewrite.h"
+
+#include "platform/dos/dos_io.h"
+#include "platform/dos/dos_name.h"
+#include "store/list_io.h"
+#include "store/safe_rewrite.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace tovik {
+namespace {
+
+// Passes every end on only after removing ACTIONS.TMP, so that a rewrite that cannot go on
+// leaves no half-made list behind it.
+class RewriteFailure : public StoreFailure {
+public:
+    RewriteFailure(const StoreFailure& outer, const DosView& dos, const ListFiles& files)
+        : outer_(outer), dos_(dos), files_(files) {}
+
+    [[noreturn]] void ioError(const IoError& error) const override {
+        removeTmp();
+        outer_.ioError(error);
+        std::abort(); // the outer end does not return either
+    }
+    [[noreturn]] void listError(std::string_view listName) const override {
+        removeTmp();
+        outer_.listError(listName);
+        std::abort();
+    }
+    void notice(std::string_view line) const override { outer_.notice(line); }
+    void noticesDone() const override { outer_.noticesDone(); }
+
+    void removeTmp() const {
+        IoError ignored;
+        bool there = false;
+        if (DosNameInUse(dos_, files_.Tmp, there, ignored) && there) {
+            dos_.Delete(files_.Tmp, ignored);
+        }
+    }
+
+private:
+    const StoreFailure& outer_;
+    const DosView& dos_;
+    const ListFiles& files_;
+};
+
+// The names of ACTIONS.TMP as the loader would take them, sorted; a record cut short, or
+// anything behind one, counts as a name of its own so that the comparison fails.
+std::vector<std::string> writtenNames(const StoreFailure& failure, const DosView& dos,
+                                      const ListFiles& files) {
+    std::vector<std::string> names;
+    ListReader reader(failure, dos, files.Tmp);
+    while (!reader.atEnd()) {
+        std::string name = DosUpper(reader.readLineView());
+        int lines = 0;
+        for (; lines < 4 && !reader.atEnd(); ++lines) {
+            reader.readLineView();
+        }
+        names.push_back(lines == 4 ? std::move(name) : std::string("\r"));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+std::vector<std::string> NamesAfter(const ActionTable& table, const ListChange& change) {
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(table.Count) + 1);
+    bool removed = change.removed.empty();
+    for (int i = 1; i <= table.Count; ++i) {
+        if (!removed && table.Names(i) == change.removed) {
+            removed = true;
+            continue;
+        }
+        names.push_back(table.Names(i));
+    }
+    if (!change.added.empty()) {
+        names.push_back(change.added);
+    }
+    return names;
+}
+
+bool RewriteList(const StoreFailure& failure, const DosView& dos, const ListFiles& files,
+                 std::vector<std::string> names,
+                 const std::function<bool(const StoreFailure& failure)>& write) {
+    const RewriteFailure guard(failure, dos, files);
+    if (!write(guard)) {
+        guard.removeTmp();
+        return false;
+    }
+    std::sort(names.begin(), names.end());
+    if (writtenNames(guard, dos, files) != names) {
+        guard.ioError(IoError{"commit", files.Tmp, EIO,
+                              "it does not hold the actions it should; ACTIONS.LST is unchanged"});
+    }
+    CommitRewrite(failure, dos, files);
+    return true;
+}
+
+} // namespace tovik
