@@ -34,13 +34,19 @@ void AlphabetizeCommand(Console& console, const DosView& dos, ActionList& list,
         return;
     }
     console.write("Reformating ACTIONS.LST ...");
-    if (!RewriteList(
-            ScreenFailure(console), dos, list.Files, NamesAfter(list.Table),
-            [&](const StoreFailure& failure) { return WriteSortedList(failure, dos, list); })) {
+    switch (RewriteList(
+        ScreenFailure(console), dos, list.Files, list.Loaded, NamesAfter(list.Table),
+        [&](const StoreFailure& failure) { return WriteSortedList(failure, dos, list); })) {
+    case RewriteOutcome::Committed:
+        break;
+    case RewriteOutcome::Refused:
         console.endLine();
         console.writeLine(list.Files.Lst + " has an error!");
         PressAnyKey(console);
         ExitProgram(console, ExitStatus::Failure);
+    case RewriteOutcome::ChangedMeanwhile:
+        SayChangedAndReload(console, dos, list);
+        return;
     }
     NoteListLoaded(console, dos, list);
     console.endLine();

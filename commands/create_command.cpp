@@ -71,7 +71,12 @@ void CreateCommand(Program& program) {
                 continue;
             }
         }
-        AppendRecord(ScreenFailure(console), program.dos, list);
+        if (!AppendRecord(ScreenFailure(console), program.dos, list)) {
+            SayChangedAndReload(console, program.dos, list);
+            TitleBanner(console);
+            console.setForeground(3);
+            continue;
+        }
         NoteListLoaded(program.console, program.dos, list);
     }
 }

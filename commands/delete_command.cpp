@@ -13,24 +13,24 @@ namespace tovik {
 namespace {
 
 // The list again without the first record named like the current entry.
-void rewriteWithout(Console& console, const DosView& dos, ActionList& list,
-                    const ListSnapshot& snapshot) {
-    RewriteList(ScreenFailure(console), dos, list.Files,
-                NamesAfter(list.Table, {.removed = list.Entry.Name}),
-                [&](const StoreFailure& failure) {
-                    bool deleted = false;
-                    CopyListPicking(
-                        failure, dos, list, snapshot,
-                        [&](std::string_view nameLine) {
-                            if (!deleted && DosUpper(nameLine) == list.Entry.Name) {
-                                deleted = true;
-                                return RecordFate::Drop;
-                            }
-                            return RecordFate::Keep;
-                        },
-                        list.Entry);
-                    return true;
-                });
+RewriteOutcome rewriteWithout(Console& console, const DosView& dos, ActionList& list,
+                              const ListSnapshot& snapshot) {
+    return RewriteList(ScreenFailure(console), dos, list.Files, list.Loaded,
+                       NamesAfter(list.Table, {.removed = list.Entry.Name}),
+                       [&](const StoreFailure& failure) {
+                           bool deleted = false;
+                           CopyListPicking(
+                               failure, dos, list, snapshot,
+                               [&](std::string_view nameLine) {
+                                   if (!deleted && DosUpper(nameLine) == list.Entry.Name) {
+                                       deleted = true;
+                                       return RecordFate::Drop;
+                                   }
+                                   return RecordFate::Keep;
+                               },
+                               list.Entry);
+                           return true;
+                       });
 }
 
 void removeFromTable(ActionTable& table, const std::string& name) {
@@ -76,7 +76,12 @@ void DeleteCommand(Program& program) {
             console.setForeground(3);
             continue;
         }
-        rewriteWithout(console, program.dos, list, snapshot);
+        if (rewriteWithout(console, program.dos, list, snapshot) != RewriteOutcome::Committed) {
+            SayChangedAndReload(console, program.dos, list);
+            TitleBanner(console);
+            console.setForeground(3);
+            continue;
+        }
         removeFromTable(list.Table, list.Entry.Name);
         NoteListLoaded(program.console, program.dos, list);
     }

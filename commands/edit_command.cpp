@@ -14,24 +14,24 @@ namespace tovik {
 namespace {
 
 // The list again, the first record named `oldName` replaced by the current entry.
-void rewriteWithEdit(Console& console, const DosView& dos, ActionList& list,
-                     const ListSnapshot& snapshot, const std::string& oldName) {
-    RewriteList(ScreenFailure(console), dos, list.Files,
-                NamesAfter(list.Table, {.removed = oldName, .added = list.Entry.Name}),
-                [&](const StoreFailure& failure) {
-                    bool replaced = false;
-                    CopyListPicking(
-                        failure, dos, list, snapshot,
-                        [&](std::string_view nameLine) {
-                            if (!replaced && nameLine == oldName) {
-                                replaced = true;
-                                return RecordFate::Replace;
-                            }
-                            return RecordFate::Keep;
-                        },
-                        list.Entry);
-                    return true;
-                });
+RewriteOutcome rewriteWithEdit(Console& console, const DosView& dos, ActionList& list,
+                               const ListSnapshot& snapshot, const std::string& oldName) {
+    return RewriteList(ScreenFailure(console), dos, list.Files, list.Loaded,
+                       NamesAfter(list.Table, {.removed = oldName, .added = list.Entry.Name}),
+                       [&](const StoreFailure& failure) {
+                           bool replaced = false;
+                           CopyListPicking(
+                               failure, dos, list, snapshot,
+                               [&](std::string_view nameLine) {
+                                   if (!replaced && nameLine == oldName) {
+                                       replaced = true;
+                                       return RecordFate::Replace;
+                                   }
+                                   return RecordFate::Keep;
+                               },
+                               list.Entry);
+                           return true;
+                       });
 }
 
 // One pass of the command; false when the operator pressed Esc at the prompt.
@@ -63,7 +63,11 @@ bool editOnce(Program& program) {
         if (ReloadIfChanged(console, program.dos, list)) {
             return true;
         }
-        rewriteWithEdit(console, program.dos, list, snapshot, oldName);
+        if (rewriteWithEdit(console, program.dos, list, snapshot, oldName) !=
+            RewriteOutcome::Committed) {
+            SayChangedAndReload(console, program.dos, list);
+            return true;
+        }
         for (int i = 1; i <= list.Table.Count; ++i) {
             if (list.Table.Names(i) == oldName) {
                 list.Table.Names(i) = list.Entry.Name;

@@ -103,6 +103,11 @@ bool ReloadIfChanged(Console& console, const DosView& dos, ActionList& list) {
     if (!list.Loaded || listStamp(console, dos, list) == *list.Loaded) {
         return false;
     }
+    SayChangedAndReload(console, dos, list);
+    return true;
+}
+
+void SayChangedAndReload(Console& console, const DosView& dos, ActionList& list) {
     TitleBanner(console);
     console.setColor(ReportColour, 0);
     console.writeLine("ACTIONS.LST was changed by another program since TOVIK read it.");
@@ -113,7 +118,6 @@ bool ReloadIfChanged(Console& console, const DosView& dos, ActionList& list) {
         console.endLine();
     }
     PressAnyKey(console);
-    return true;
 }
 
 } // namespace tovik

@@ -34,4 +34,8 @@ void NoteListLoaded(Console& console, const DosView& dos, ActionList& list);
 // table. True when it had to. A table never loaded from the file is taken as it is.
 bool ReloadIfChanged(Console& console, const DosView& dos, ActionList& list);
 
+// What ReloadIfChanged does once it found the list changed; also for a change whose commit
+// found it so.
+void SayChangedAndReload(Console& console, const DosView& dos, ActionList& list);
+
 } // namespace tovik

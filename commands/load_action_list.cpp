@@ -101,8 +101,9 @@ ListScan checkList(Console& console, const DosView& dos, ActionList& list) {
     ExitProgram(console, ExitStatus::Failure);
 }
 
-// Only correctable faults: every record has a valid name and four text lines.
-void correct(Console& console, const DosView& dos, ActionList& list) {
+// Only correctable faults: every record has a valid name and four text lines. False when
+// another program changed the list meanwhile: it holds that program's version.
+bool correct(Console& console, const DosView& dos, ActionList& list) {
     console.setColor(ReportColour, 0);
     console.endLine();
     console.write("Correcting ACTIONS.LST right now!");
@@ -110,29 +111,36 @@ void correct(Console& console, const DosView& dos, ActionList& list) {
     // The scan's names are the ones the corrected list must hold.
     std::vector<std::string> names = NamesAfter(table);
     table.Count = 0;
-    RewriteList(ScreenFailure(console), dos, list.Files, std::move(names),
-                [&](const StoreFailure& failure) {
-                    ListReader reader(failure, dos, list.Files.Lst);
-                    ListWriter writer(failure, dos, list.Files.Tmp);
-                    std::string nameLine;
-                    ActionLines lines;
-                    while (!reader.atEnd()) {
-                        reader.readRecord(nameLine, lines);
-                        const std::string name = CanonicalName(nameLine);
-                        for (auto& line : lines.lines) {
-                            if (line.size() > MaxLineLength) {
-                                line.resize(MaxLineLength);
-                            }
-                            line = StorableLine(line);
-                        }
-                        ++table.Count;
-                        table.Names(table.Count) = name;
-                        writer.writeRecord(name, lines);
-                    }
-                    writer.finish();
-                    return true;
-                });
+    FileStamp read;
+    IoError error;
+    if (!DosFileStamp(dos, list.Files.Lst, read, error)) {
+        FatalError(console, error);
+    }
+    const RewriteOutcome outcome = RewriteList(ScreenFailure(console), dos, list.Files, read,
+                                               std::move(names), [&](const StoreFailure& failure) {
+                                                   ListReader reader(failure, dos, list.Files.Lst);
+                                                   ListWriter writer(failure, dos, list.Files.Tmp);
+                                                   std::string nameLine;
+                                                   ActionLines lines;
+                                                   while (!reader.atEnd()) {
+                                                       reader.readRecord(nameLine, lines);
+                                                       const std::string name =
+                                                           CanonicalName(nameLine);
+                                                       for (auto& line : lines.lines) {
+                                                           if (line.size() > MaxLineLength) {
+                                                               line.resize(MaxLineLength);
+                                                           }
+                                                           line = StorableLine(line);
+                                                       }
+                                                       ++table.Count;
+                                                       table.Names(table.Count) = name;
+                                                       writer.writeRecord(name, lines);
+                                                   }
+                                                   writer.finish();
+                                                   return true;
+                                               });
     PressAnyKey(console);
+    return outcome == RewriteOutcome::Committed;
 }
 
 } // namespace
@@ -153,8 +161,11 @@ void LoadActionList(Console& console, const DosView& dos, ActionList& list) {
     if (scan.fatal) {
         fatalEnd(console, dos, list.Files);
     }
-    if (scan.correctable) {
-        correct(console, dos, list);
+    if (scan.correctable && !correct(console, dos, list)) {
+        // Read again what the other program left, as at a fresh start.
+        console.endLine();
+        console.writeLine("ACTIONS.LST was changed by another program while it was corrected.");
+        LoadActionList(console, dos, list);
     }
 }
 

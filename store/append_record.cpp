@@ -85,35 +85,40 @@ void appendInPlace(const StoreFailure& failure, const DosView& dos, const Action
     }
 }
 
-void appendByRewrite(const StoreFailure& failure, const DosView& dos, ActionList& list) {
-    RewriteList(
-        failure, dos, list.Files, NamesAfter(list.Table, {.added = list.Entry.Name}),
-        [&](const StoreFailure& rewriting) {
-            CopyList(
-                rewriting, dos, list,
-                [](ListWriter& writer, const std::string& nameLine, const ActionLines& lines) {
-                    writer.writeRecord(nameLine, lines);
-                },
-                [&list](ListWriter& writer) { writer.writeRecord(list.Entry.Name, list.Entry); });
-            return true;
-        });
+bool appendByRewrite(const StoreFailure& failure, const DosView& dos, ActionList& list) {
+    return RewriteList(
+               failure, dos, list.Files, list.Loaded,
+               NamesAfter(list.Table, {.added = list.Entry.Name}),
+               [&](const StoreFailure& rewriting) {
+                   CopyList(
+                       rewriting, dos, list,
+                       [](ListWriter& writer, const std::string& nameLine,
+                          const ActionLines& lines) { writer.writeRecord(nameLine, lines); },
+                       [&list](ListWriter& writer) {
+                           writer.writeRecord(list.Entry.Name, list.Entry);
+                       });
+                   return true;
+               }) == RewriteOutcome::Committed;
 }
 
 } // namespace
 
-void AppendRecord(const StoreFailure& failure, const DosView& dos, ActionList& list) {
+bool AppendRecord(const StoreFailure& failure, const DosView& dos, ActionList& list) {
     bool exists = false;
     IoError error;
     if (!dos.FileExists(list.Files.Lst, exists, error)) {
         failure.ioError(error);
     }
     if (exists && !appendsCleanly(failure, dos, list.Files.Lst)) {
-        appendByRewrite(failure, dos, list);
+        if (!appendByRewrite(failure, dos, list)) {
+            return false;
+        }
     } else {
         appendInPlace(failure, dos, list, !exists);
     }
     ++list.Table.Count;
     list.Table.Names(list.Table.Count) = list.Entry.Name;
+    return true;
 }
 
 } // namespace tovik

@@ -83,21 +83,22 @@ std::vector<std::string> NamesAfter(const ActionTable& table, const ListChange& 
     return names;
 }
 
-bool RewriteList(const StoreFailure& failure, const DosView& dos, const ListFiles& files,
-                 std::vector<std::string> names,
-                 const std::function<bool(const StoreFailure& failure)>& write) {
+RewriteOutcome RewriteList(const StoreFailure& failure, const DosView& dos, const ListFiles& files,
+                           const std::optional<FileStamp>& expected, std::vector<std::string> names,
+                           const std::function<bool(const StoreFailure& failure)>& write) {
     const RewriteFailure guard(failure, dos, files);
     if (!write(guard)) {
         guard.removeTmp();
-        return false;
+        return RewriteOutcome::Refused;
     }
     std::sort(names.begin(), names.end());
     if (writtenNames(guard, dos, files) != names) {
         guard.ioError(IoError{"commit", files.Tmp, EIO,
                               "it does not hold the actions it should; ACTIONS.LST is unchanged"});
     }
-    CommitRewrite(failure, dos, files);
-    return true;
+    return CommitRewrite(failure, dos, files, expected) == CommitOutcome::Committed
+               ? RewriteOutcome::Committed
+               : RewriteOutcome::ChangedMeanwhile;
 }
 
 } // namespace tovik

@@ -5,6 +5,7 @@
 #include "store/store_failure.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,13 +22,19 @@ struct ListChange {
 // The names the new list of a rewrite must hold, in any order.
 std::vector<std::string> NamesAfter(const ActionTable& table, const ListChange& change = {});
 
+enum class RewriteOutcome {
+    Committed,
+    Refused,          // `write` found the list not as the table says
+    ChangedMeanwhile, // another program changed ACTIONS.LST; it holds that program's version
+};
+
 // A rewrite of ACTIONS.LST from end to end: `write` makes ACTIONS.TMP (false: it found the
 // list not as the table says, and has said nothing), the new file is read back and must
-// hold exactly `names`, and only then does it take the list's place. Until that step every
-// failure, and a `write` that says false, removes ACTIONS.TMP first: ACTIONS.LST is then
-// as it was. False when `write` said so.
-bool RewriteList(const StoreFailure& failure, const DosView& dos, const ListFiles& files,
-                 std::vector<std::string> names,
-                 const std::function<bool(const StoreFailure& failure)>& write);
+// hold exactly `names`, and only then does it take the list's place, provided the list is
+// still the file `expected` stands for (none: any). Every failure, and every outcome but
+// Committed, removes ACTIONS.TMP first: ACTIONS.LST is then as it was.
+RewriteOutcome RewriteList(const StoreFailure& failure, const DosView& dos, const ListFiles& files,
+                           const std::optional<FileStamp>& expected, std::vector<std::string> names,
+                           const std::function<bool(const StoreFailure& failure)>& write);
 
 } // namespace tovik

@@ -4,11 +4,24 @@
 #include "store/action_list.h"
 #include "store/store_failure.h"
 
+#include <optional>
+
 namespace tovik {
 
+enum class CommitOutcome {
+    Committed,
+    // ACTIONS.LST was not the file `expected` stands for, or changed while it was being
+    // replaced: it holds the other program's version, and the new list is gone.
+    ChangedMeanwhile,
+};
+
 // Swaps a complete, closed ACTIONS.TMP in: ACTIONS.LST becomes ACTIONS.BAK and ACTIONS.TMP
-// becomes ACTIONS.LST, in an order that keeps a whole list on disk at every moment.
-void CommitRewrite(const StoreFailure& failure, const DosView& dos, const ListFiles& files);
+// becomes ACTIONS.LST, in an order that keeps a whole list on disk at every moment. The new
+// list takes the former one's mode, group and owner (where this process may). A list that
+// is no longer `expected` (none: any list) is left as it is. A failure before the new list
+// takes the name removes ACTIONS.TMP before it is reported.
+CommitOutcome CommitRewrite(const StoreFailure& failure, const DosView& dos, const ListFiles& files,
+                            const std::optional<FileStamp>& expected = std::nullopt);
 
 // Finishes or undoes a rewrite that an earlier run left unfinished, telling the user
 // through `failure`'s notices.

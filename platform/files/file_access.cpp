@@ -65,6 +65,25 @@ bool SetOwner(const std::string& path, const Ownership& owner, IoError& error) {
     return true;
 }
 
+bool CopyAccess(const std::string& from, const std::string& to, IoError& error) {
+    struct stat st {};
+    if (::stat(from.c_str(), &st) != 0) {
+        error = IoError{"look at", from, errno};
+        return false;
+    }
+    // The owner first: a change of owner clears the set-id bits the mode then puts back.
+    const uid_t owner = ::geteuid() == 0 ? st.st_uid : static_cast<uid_t>(-1);
+    if (::lchown(to.c_str(), owner, st.st_gid) != 0 && errno != EPERM) {
+        error = IoError{"keep the owner and group for", to, errno};
+        return false;
+    }
+    if (::chmod(to.c_str(), st.st_mode & 07777) != 0) {
+        error = IoError{"keep the mode for", to, errno};
+        return false;
+    }
+    return true;
+}
+
 bool MakeDirectories(const std::string& dir, IoError& error) {
     struct stat st {};
     if (dir.empty() || ::stat(dir.c_str(), &st) == 0) {

@@ -20,6 +20,10 @@ std::optional<Ownership> OwnerOf(const std::string& path, IoError& error);
 // Gives `path` itself (never a file a link points to) that owner and group.
 bool SetOwner(const std::string& path, const Ownership& owner, IoError& error);
 
+// Gives `to` the mode and group of `from`, and its owner too where this process may (as
+// root). A group this user is no member of is left as it is, without a word.
+bool CopyAccess(const std::string& from, const std::string& to, IoError& error);
+
 // Makes `dir` and its missing parents, each new one private to the user.
 bool MakeDirectories(const std::string& dir, IoError& error);
 

@@ -312,6 +312,15 @@ bool Rename(const std::string& from, const std::string& to, IoError& error) {
     return true;
 }
 
+bool Exchange(const std::string& a, const std::string& b, IoError& error) {
+    if (injected(faults::Operation::Rename, a) ||
+        ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) {
+        error = IoError{"exchange", a + " and " + b, errno};
+        return false;
+    }
+    return true;
+}
+
 bool RenameNoReplace(const std::string& from, const std::string& to, IoError& error) {
     const auto failed = [&](int code) {
         error = IoError{"rename", from + " to " + to, code};
@@ -403,10 +412,15 @@ bool SyncDirectoryOf(const std::string& path, IoError& error) {
 bool Stamp(const std::string& path, FileStamp& stamp, IoError& error) {
     stamp = {};
     return lookAt(path, Look::Target, error, [&](const struct stat& st) {
-        stamp = FileStamp{
-            true, static_cast<std::uint64_t>(st.st_size),
-            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-            static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+        const auto ns = [](const struct timespec& t) {
+            return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+        };
+        stamp = FileStamp{.exists = true,
+                          .size = static_cast<std::uint64_t>(st.st_size),
+                          .modifiedNs = ns(st.st_mtim),
+                          .changedNs = ns(st.st_ctim),
+                          .device = static_cast<std::uint64_t>(st.st_dev),
+                          .inode = static_cast<std::uint64_t>(st.st_ino)};
     });
 }
 

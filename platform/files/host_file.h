@@ -72,15 +72,23 @@ private:
 };
 
 // What tells one version of a file from another: a file replaced, rewritten or appended to
-// since the stamp was taken has a different one. Links are followed.
+// since the stamp was taken has a different one, even one whose modification time was put
+// back (its change time moves on). Links are followed.
 struct FileStamp {
     bool exists = false;
     std::uint64_t size = 0;
     std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
 
     bool operator==(const FileStamp&) const = default;
+    // The same file with the same contents as far as a stamp tells, whatever was done to its
+    // names: a link or a rename moves the change time on too.
+    bool sameContents(const FileStamp& other) const {
+        return exists == other.exists && size == other.size && modifiedNs == other.modifiedNs &&
+               device == other.device && inode == other.inode;
+    }
 };
 
 // What has a name on the host; a link counts as what it points to.
@@ -104,6 +112,8 @@ bool ListDirectory(const std::string& dir, std::vector<std::string>& names, IoEr
 
 // Replaces `to`, if there is one, in one step.
 bool Rename(const std::string& from, const std::string& to, IoError& error);
+// Swaps the two names in one step; EINVAL, ENOSYS or ENOTSUP where the file system cannot.
+bool Exchange(const std::string& a, const std::string& b, IoError& error);
 // Refuses an existing `to` (EEXIST), as DOS does.
 bool RenameNoReplace(const std::string& from, const std::string& to, IoError& error);
 // A second name for the file `from` (not following a link); `to` must not exist.

@@ -60,6 +60,11 @@ protected:
                   << " flushes left out in turn, over both forms of the rewrite\n";
     }
 
+    // What a session without a cut leaves besides the list.
+    struct Outcome {
+        std::optional<std::string> asc, bak;
+    };
+
     std::vector<std::string> durableDirs(const Installation& fresh) const {
         return {fresh.onC("RENEGADE/MISC").string(), fresh.programFile().parent_path().string()};
     }
@@ -68,22 +73,25 @@ protected:
         return test::ProgramFileBytes(Installation::ImageSize, Installation::Configured(2, scheme));
     }
 
-    // The session without a cut, for the number of operations, its flushes and its ASC.
-    SessionReport baseline(std::optional<std::string>& asc, int linkError) const {
+    // The session without a cut, for the number of operations, its flushes, its ASC and the
+    // backup it leaves.
+    SessionReport baseline(Outcome& outcome, int linkError) const {
         Installation fresh;
         test::InstallCase(fresh, GetParam());
         const ChildEnd end = RunInChild([&] {
             return test::RunSession(fresh, GetParam().keys, Fault{.linkError = linkError});
         });
         EXPECT_TRUE(end.reported) << end.describe();
-        asc = Snapshot(fresh).asc;
+        const DiskState after = Snapshot(fresh);
+        outcome = Outcome{after.asc, after.bak};
         return end.report;
     }
 
     // The session with the power cut right before operation `at` (past the last one: once
     // the session is done), and `skipFlush` left out; then what the next start finds.
     ::testing::AssertionResult cutOnce(int at, int operations, int skipFlush, int linkError,
-                                       const std::optional<std::string>& newAsc) const {
+                                       const Outcome& outcome) const {
+        const std::optional<std::string>& newAsc = outcome.asc;
         const SweepCase& c = GetParam();
         Installation fresh;
         test::InstallCase(fresh, c);
@@ -122,6 +130,9 @@ protected:
         if (c.makesAsc && (done ? left.asc != newAsc : left.asc && left.asc != newAsc)) {
             return ::testing::AssertionFailure() << "ACTIONS.ASC is not whole";
         }
+        if (done && outcome.bak && left.bak != outcome.bak) {
+            return ::testing::AssertionFailure() << "ACTIONS.BAK is not the former list";
+        }
 
         const ChildEnd next = RunInChild([&] { return StartAndQuit(fresh); });
         if (!next.reported || next.report.status != SessionEnded::ScriptRanOut ||
@@ -139,20 +150,20 @@ protected:
     }
 };
 
-// The rewrite by hard link, and the renames of a file system without hard links.
+// The rewrite by hard link, and the copy of the former list where links are refused.
 constexpr struct {
     const char* name;
     int linkError;
-} Forms[] = {{"by hard link", 0}, {"by renames", EPERM}};
+} Forms[] = {{"by hard link", 0}, {"by copy", EPERM}};
 
 TEST_P(PowerCut, EveryCutLeavesAWholeListAndKeepsWhatWasDone) {
     for (const auto& form : Forms) {
-        std::optional<std::string> asc;
-        const SessionReport b = baseline(asc, form.linkError);
+        Outcome outcome;
+        const SessionReport b = baseline(outcome, form.linkError);
         ASSERT_GT(b.operations, 0);
         int failures = 0;
         for (int at = 1; at <= b.operations + 1 && failures < 5; ++at) {
-            if (auto ok = cutOnce(at, b.operations, 0, form.linkError, asc); !ok) {
+            if (auto ok = cutOnce(at, b.operations, 0, form.linkError, outcome); !ok) {
                 ADD_FAILURE() << form.name << ", cut before operation " << at << " of "
                               << b.operations << ": " << ok.message();
                 ++failures;
@@ -167,13 +178,13 @@ class FlushLeftOut : public PowerCut {};
 
 TEST_P(FlushLeftOut, IsCaughtByACut) {
     for (const auto& form : Forms) {
-        std::optional<std::string> asc;
-        const SessionReport b = baseline(asc, form.linkError);
+        Outcome outcome;
+        const SessionReport b = baseline(outcome, form.linkError);
         ASSERT_GT(b.operations, 0);
         for (std::size_t k = 1; k <= b.flushed.size(); ++k) {
             bool caught = false;
             for (int at = 1; at <= b.operations + 1 && !caught; ++at) {
-                caught = !cutOnce(at, b.operations, static_cast<int>(k), form.linkError, asc);
+                caught = !cutOnce(at, b.operations, static_cast<int>(k), form.linkError, outcome);
             }
             EXPECT_TRUE(caught) << form.name << ": flush " << k << " of " << b.flushed.size()
                                 << " (" << b.flushed[k - 1] << ") left out, and no cut noticed";

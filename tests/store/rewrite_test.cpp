@@ -58,8 +58,8 @@ TEST_P(RewriteTest, CommitsOnlyTheNamesTheChangeMeans) {
     }
     t.keys({Ch(' ')});
     const int status = t.run([&] {
-        RewriteList(ScreenFailure(t.console()), dos, list.Files, NamesAfter(list.Table, c.change),
-                    [&](const StoreFailure& failure) {
+        RewriteList(ScreenFailure(t.console()), dos, list.Files, std::nullopt,
+                    NamesAfter(list.Table, c.change), [&](const StoreFailure& failure) {
                         ListWriter writer(failure, dos, list.Files.Tmp);
                         writer.writeWritten(c.written);
                         writer.finish();
@@ -91,20 +91,21 @@ INSTANTIATE_TEST_SUITE_P(Changes, RewriteTest, ::testing::ValuesIn(RewriteCases)
 TEST_F(ListTest, ARewriteThatStopsLeavesNoTemporaryFile) {
     put("ACTIONS.LST", Former);
     EXPECT_EQ(t.run([&] {
-        EXPECT_FALSE(RewriteList(ScreenFailure(t.console()), dos, list.Files, {},
-                                 [&](const StoreFailure& failure) {
-                                     ListWriter writer(failure, dos, list.Files.Tmp);
-                                     writer.writeWritten(Record("HUG"));
-                                     writer.finish();
-                                     return false;
-                                 }));
+        EXPECT_EQ(RewriteList(ScreenFailure(t.console()), dos, list.Files, std::nullopt, {},
+                              [&](const StoreFailure& failure) {
+                                  ListWriter writer(failure, dos, list.Files.Tmp);
+                                  writer.writeWritten(Record("HUG"));
+                                  writer.finish();
+                                  return false;
+                              }),
+                  RewriteOutcome::Refused);
     }),
               TestConsole::Returned);
     EXPECT_EQ(contents("ACTIONS.TMP"), std::nullopt);
 
     t.keys({Ch(' ')});
     EXPECT_EQ(t.run([&] {
-        RewriteList(ScreenFailure(t.console()), dos, list.Files, {},
+        RewriteList(ScreenFailure(t.console()), dos, list.Files, std::nullopt, {},
                     [&](const StoreFailure& failure) -> bool {
                         ListWriter writer(failure, dos, list.Files.Tmp);
                         writer.writeWritten(Record("HUG"));

@@ -1,13 +1,16 @@
 #include "commands/screen_failure.h"
 #include "list_fixture.h"
+#include "platform/dos/dos_io.h"
 #include "store/safe_rewrite.h"
 #include "support/file_faults.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -127,23 +130,142 @@ TEST_F(CommitTest, FormerListBecomesTheBackup) {
     EXPECT_TRUE(RowsBlank(t.screen(), 1, 25));
 }
 
-// Where hard links are refused (as on FAT or some network shares), the two renames.
-TEST_F(CommitTest, WithoutHardLinksTheRenamesDoIt) {
+// Where hard links are refused (on FAT, some network shares, or with protected hard links
+// for a list of another account), the former list is copied to ACTIONS.BAK and ACTIONS.LST
+// is only ever replaced by a rename onto it: it is never missing.
+TEST_F(CommitTest, WithoutHardLinksTheFormerListIsCopied) {
     for (const int refusal : {EPERM, EXDEV, EOPNOTSUPP}) {
         SCOPED_TRACE(std::strerror(refusal));
         put("ACTIONS.LST", Former);
         put("ACTIONS.BAK", Backup);
         ArmFault({.linkError = refusal});
         commit(Updated);
-        const auto& seen = test::FileOperations();
-        EXPECT_EQ(
-            std::count_if(seen.begin(), seen.end(),
-                          [](const auto& op) { return op.operation == faults::Operation::Rename; }),
-            2);
+        const std::string lst = hostPath("ACTIONS.LST").string();
+        for (const auto& op : test::FileOperations()) {
+            EXPECT_FALSE((op.operation == faults::Operation::Rename ||
+                          op.operation == faults::Operation::Delete) &&
+                         op.path == lst)
+                << test::OperationName(op.operation) << " " << op.path;
+        }
         DisarmFaults();
         EXPECT_EQ(contents("ACTIONS.LST"), Updated);
         EXPECT_EQ(contents("ACTIONS.BAK"), Former);
         EXPECT_EQ(contents("ACTIONS.TMP"), std::nullopt);
+        EXPECT_EQ(contents("ACTIONS.BK$"), std::nullopt);
+    }
+}
+
+// Whoever could use the former list can use the new one and its backup, whatever the umask
+// of the sysop who changed it: mode and group (and, for root, the owner) are kept.
+TEST_F(CommitTest, TheListKeepsItsModeGroupAndOwner) {
+    const bool root = ::geteuid() == 0;
+    for (const int refusal : {0, EPERM}) {
+        SCOPED_TRACE(refusal == 0 ? "by link" : "by copy");
+        put("ACTIONS.LST", Former);
+        const std::string lst = hostPath("ACTIONS.LST").string();
+        ASSERT_EQ(::chmod(lst.c_str(), 0664), 0);
+        if (root) {
+            ASSERT_EQ(::chown(lst.c_str(), 65534, 65534), 0);
+        }
+        const mode_t umask = ::umask(077);
+        put("ACTIONS.TMP", Updated);
+        ArmFault({.linkError = refusal});
+        EXPECT_EQ(t.run([&] { CommitRewrite(ScreenFailure(t.console()), dos, list.Files); }),
+                  TestConsole::Returned);
+        DisarmFaults();
+        ::umask(umask);
+        for (const char* name : {"ACTIONS.LST", "ACTIONS.BAK"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(hostPath(name).c_str(), &st), 0) << name;
+            EXPECT_EQ(st.st_mode & 07777, 0664U) << name;
+            if (root) {
+                EXPECT_EQ(st.st_uid, 65534U) << name;
+                EXPECT_EQ(st.st_gid, 65534U) << name;
+            }
+        }
+        EXPECT_EQ(contents("ACTIONS.LST"), Updated);
+        EXPECT_EQ(contents("ACTIONS.BAK"), Former);
+    }
+}
+
+// Another program's change to the list is never replaced unseen: one made since the list
+// was read (even with its modification time put back), and one that slips in at the very
+// step where the new list takes the name.
+TEST_F(CommitTest, AChangeByAnotherProgramIsKept) {
+    const std::string theirs = Former + Record("WAVE");
+    const std::string lst = hostPath("ACTIONS.LST").string();
+    const auto appendInPlace = [&] {
+        std::ofstream(lst, std::ios::binary | std::ios::app) << Record("WAVE");
+    };
+    const auto replaceFile = [&] {
+        const std::string aside = lst + ".sed";
+        std::ofstream(aside, std::ios::binary) << theirs;
+        fs::rename(aside, lst);
+    };
+    const auto sameLengthTimeKept = [&] {
+        struct stat st {};
+        ::stat(lst.c_str(), &st);
+        std::string bytes = Former;
+        bytes[0] = 'J';
+        std::ofstream(lst, std::ios::binary | std::ios::trunc) << bytes;
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::utimensat(AT_FDCWD, lst.c_str(), times, 0);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool atTheSwap; // else before the commit starts
+        int linkError;
+    };
+    const Case cases[] = {
+        {"appended since it was read", appendInPlace, false, 0},
+        {"replaced since it was read", replaceFile, false, 0},
+        {"rewritten with its time put back", sameLengthTimeKept, false, 0},
+        {"appended at the swap", appendInPlace, true, 0},
+        {"replaced at the swap", replaceFile, true, 0},
+        {"appended at the swap, without links", appendInPlace, true, EPERM},
+        {"replaced at the swap, without links", replaceFile, true, EPERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("ACTIONS.LST", Former);
+        put("ACTIONS.BAK", std::nullopt);
+        FileStamp read;
+        IoError error;
+        ASSERT_TRUE(DosFileStamp(dos, list.Files.Lst, read, error));
+        put("ACTIONS.TMP", Updated);
+        // The step where the new list takes the name, found on a dry run.
+        int swap = 0;
+        if (c.atTheSwap) {
+            ArmFault({.linkError = c.linkError});
+            (void)t.run([&] { CommitRewrite(ScreenFailure(t.console()), dos, list.Files, read); });
+            const auto& seen = test::FileOperations();
+            for (std::size_t i = 0; i < seen.size(); ++i) {
+                if (seen[i].operation == faults::Operation::Rename &&
+                    seen[i].path == hostPath("ACTIONS.TMP").string()) {
+                    swap = static_cast<int>(i) + 1;
+                }
+            }
+            ASSERT_GT(swap, 0);
+            put("ACTIONS.LST", Former);
+            put("ACTIONS.BAK", std::nullopt);
+            ASSERT_TRUE(DosFileStamp(dos, list.Files.Lst, read, error));
+            put("ACTIONS.TMP", Updated);
+            ArmFault({.at = swap, .linkError = c.linkError, .act = c.change});
+        } else {
+            c.change();
+        }
+        CommitOutcome outcome = CommitOutcome::Committed;
+        EXPECT_EQ(t.run([&] {
+            outcome = CommitRewrite(ScreenFailure(t.console()), dos, list.Files, read);
+        }),
+                  TestConsole::Returned);
+        DisarmFaults();
+        EXPECT_EQ(outcome, CommitOutcome::ChangedMeanwhile);
+        EXPECT_NE(contents("ACTIONS.LST"), Updated);
+        EXPECT_NE(contents("ACTIONS.LST"), Former);
+        EXPECT_EQ(contents("ACTIONS.TMP"), std::nullopt);
+        EXPECT_EQ(contents("ACTIONS.BK$"), std::nullopt);
     }
 }
 

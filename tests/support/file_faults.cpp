@@ -124,6 +124,10 @@ int Check(Operation operation, std::string_view path) {
     if (here && s.armed.crash) {
         ::_exit(test::CrashStatus);
     }
+    if (here && s.armed.act) {
+        s.armed.act();
+        return 0;
+    }
     if (operation == Operation::Link && s.armed.linkError != 0 && !here) {
         return s.armed.linkError;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/files/file_faults.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct Fault {
     int skipFlush = 0;
     // Every hard link fails with this errno, as on a file system that has none; 0: none do.
     int linkError = 0;
+    // Done right before the armed operation, which then goes on: another program's step at
+    // that very moment. It must not use the program's file layer.
+    std::function<void()> act{};
 };
 
 inline constexpr int CrashStatus = 86;
