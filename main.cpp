@@ -3,6 +3,7 @@
 #include "platform/files/file_access.h"
 #include "platform/terminal/curses_terminal.h"
 #include "shell/check_list.h"
+#include "shell/config_save.h"
 #include "shell/run_program.h"
 #include "shell/user_record.h"
 
@@ -82,10 +83,15 @@ int check(int argc, char** argv) {
             std::fprintf(stderr, "tovik: %s\n", drives.error.c_str());
             return 2;
         }
+        // The per-user record only for a program file that cannot hold its own, as at start.
+        const std::string programPath = tovik::CanonicalPath(tovik::ExePath().string());
+        const std::string packaged =
+            PackagedPath.empty() ? std::string() : tovik::CanonicalPath(PackagedPath);
         std::string problem;
-        const auto dir = tovik::hostaccess::UserConfigDir(problem);
-        result = tovik::CheckBoardList(tovik::DosView(std::move(*drives.table)),
-                                       tovik::CanonicalPath(tovik::ExePath().string()),
+        const auto dir = tovik::WhyProgramFileFixed(programPath, packaged)
+                             ? tovik::hostaccess::UserConfigDir(problem)
+                             : std::nullopt;
+        result = tovik::CheckBoardList(tovik::DosView(std::move(*drives.table)), programPath,
                                        dir ? *dir + "/" + std::string(tovik::UserRecordName)
                                            : std::string());
     }

@@ -9,6 +9,8 @@ namespace {
 
 constexpr std::string_view MakeProgramFileWritable =
     "Not saved. Make the program file writable, or run a copy without a record.";
+constexpr std::string_view KeepsItsOwnRecord =
+    "Not saved. A copy that may be written keeps its record in its own program file.";
 constexpr std::string_view MakeConfigHomeWritable =
     "Not saved. Set XDG_CONFIG_HOME to a writable directory, or run a writable copy.";
 
@@ -40,15 +42,21 @@ std::optional<std::string> saveInUserFile(const Program& program, const ConfigRe
 } // namespace
 
 std::optional<std::string> WhyProgramFileFixed(const Program& program) {
-    if (!program.PackagedPath.empty() && program.ProgramPath == program.PackagedPath) {
+    return WhyProgramFileFixed(program.ProgramPath, program.PackagedPath);
+}
+
+std::optional<std::string> WhyProgramFileFixed(const std::string& programPath,
+                                               const std::string& packagedPath) {
+    if (!packagedPath.empty() && programPath == packagedPath) {
         return "it is the packaged program file";
     }
-    return hostaccess::WhyNotReplaceable(program.ProgramPath);
+    return hostaccess::WhyNotReplaceable(programPath);
 }
 
 std::vector<std::string> SaveConfiguration(const Program& program, const ConfigRecord& record) {
     std::vector<std::string> lines;
     if (program.RecordIn != RecordHome::UserFile) {
+        const bool fixed = WhyProgramFileFixed(program).has_value();
         const auto failure = saveInProgramFile(program, record);
         if (!failure) {
             return lines;
@@ -57,6 +65,10 @@ std::vector<std::string> SaveConfiguration(const Program& program, const ConfigR
         // A record in the program file is read first: one saved elsewhere would be ignored.
         if (program.RecordIn == RecordHome::ProgramFile) {
             lines.emplace_back(MakeProgramFileWritable);
+            return lines;
+        }
+        if (!fixed) {
+            lines.emplace_back(KeepsItsOwnRecord);
             return lines;
         }
     }

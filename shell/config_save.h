@@ -8,8 +8,12 @@
 
 namespace tovik {
 
-// Why Setup may not write the record into the program file, or nothing when it may.
+// Why Setup may not write the record into the program file, or nothing when it may. Only a
+// program file that is fixed so has its record in the per-user file: a copy that may be
+// written keeps its own, and never reads or writes the per-user file.
 std::optional<std::string> WhyProgramFileFixed(const Program& program);
+std::optional<std::string> WhyProgramFileFixed(const std::string& programPath,
+                                               const std::string& packagedPath);
 
 // Stores `record` where the next start-up reads it: where it was found, and a new record
 // in the program file when that may be written, otherwise in the per-user file. Nothing on

@@ -8,6 +8,7 @@
 #include "platform/dos/dos_exe_path.h"
 #include "platform/dos/dos_io.h"
 #include "platform/files/host_text.h"
+#include "shell/config_save.h"
 #include "shell/program_file.h"
 #include "shell/user_record.h"
 #include "store/safe_rewrite.h"
@@ -20,7 +21,19 @@ namespace {
     ExitProgram(console, ExitStatus::Failure);
 }
 
-// A program file without a record: the per-user file may hold it, named in its messages.
+// No record yet: the welcome, then Setup.
+StartUpResult welcome(Program& program) {
+    Console& console = program.console;
+    console.writeLine("No configuration information exists yet.  Welcome to TOVIK 1.01 Exp!");
+    console.writeLine("");
+    console.writeLine();
+    PressAnyKey(console);
+    program.Config = ConfigRecord::New();
+    return StartUpResult::Setup;
+}
+
+// A program file that cannot hold a record: the per-user file may hold it, named in its
+// messages.
 StartUpResult readUserRecord(Program& program) {
     Console& console = program.console;
     IoError error;
@@ -32,12 +45,7 @@ StartUpResult readUserRecord(Program& program) {
     }
     switch (found->State) {
     case UserRecordState::Missing:
-        console.writeLine("No configuration information exists yet.  Welcome to TOVIK 1.01 Exp!");
-        console.writeLine("");
-        console.writeLine();
-        PressAnyKey(console);
-        program.Config = ConfigRecord::New();
-        return StartUpResult::Setup;
+        return welcome(program);
     case UserRecordState::Invalid:
         console.writeLine(HostTextToCp437(program.UserRecordPath) +
                           " CONTAINS INVALID CONFIG DATA.  Get original!");
@@ -63,7 +71,8 @@ StartUpResult readConfiguration(Program& program) {
     program.RecordIn = RecordHome::None;
     switch (info->State) {
     case RecordState::Absent:
-        return readUserRecord(program);
+        // A copy that may be written keeps its own record, and sets one up when it has none.
+        return WhyProgramFileFixed(program) ? readUserRecord(program) : welcome(program);
     case RecordState::Corrupt:
         console.writeLine(HostTextToCp437(program.ProgramPath) +
                           " APPEARS TO BE CORRUPT.  Get original!");

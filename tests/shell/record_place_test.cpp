@@ -87,8 +87,6 @@ const PlaceCase PlaceCases[] = {
     {"a copy of the packaged program file", RecordHome::None,
      [](Place& p) { p.program.PackagedPath = "/usr/bin/tovik"; }, true},
     {"record found in the user's file", RecordHome::UserFile, [](Place&) {}, false},
-    {"program file's replacement cannot be made", RecordHome::None,
-     [](Place& p) { p.install.tree.dir("bin/TOVIK.EXE.new/keep"); }, false},
 };
 INSTANTIATE_TEST_SUITE_P(RecordPlace, SavedWhere, ::testing::ValuesIn(PlaceCases),
                          test::CaseName<PlaceCase>);
@@ -131,6 +129,16 @@ TEST_P(SaveFails, SaysWhereItTriedWhyAndTheWayOut) {
 }
 
 const FailureCase FailureCases[] = {
+    // A copy that may be written never falls back on the user's file, which every other
+    // copy (and the packaged program) would then read.
+    {"a writable copy whose replacement cannot be made",
+     RecordHome::None,
+     [](Place& p) {
+         fs::permissions(p.install.programFile(), fs::perms(0755));
+         p.install.tree.dir("bin/TOVIK.EXE.new/keep");
+     },
+     {"Cannot open for writing @.new: not a regular file",
+      "Not saved. A copy that may be written keeps its record in its own program file."}},
     {"record kept in a read-only program file",
      RecordHome::ProgramFile,
      [](Place&) {},
@@ -158,6 +166,7 @@ INSTANTIATE_TEST_SUITE_P(RecordPlace, SaveFails, ::testing::ValuesIn(FailureCase
 
 TEST_F(Place, StartUpReadsTheUsersFileWhenTheProgramFileHasNoRecord) {
     install.tree.file("home/.config/tovik/config", Saved().ToBytes());
+    fs::permissions(install.programFile(), fs::perms(0555));
     StartUpResult result = StartUpResult::Setup;
     EXPECT_EQ(t.run([&] { result = StartUp(program); }), TestConsole::Returned);
     EXPECT_EQ(result, StartUpResult::MainMenu);
@@ -173,11 +182,25 @@ TEST_F(Place, ARecordInTheProgramFileComesFirst) {
     EXPECT_EQ(program.RecordIn, RecordHome::ProgramFile);
 }
 
+// A copy that may hold its own record never reads the user's file: it welcomes and sets
+// itself up, and its save stays in its own program file.
+TEST_F(Place, AWritableCopyWithoutARecordIgnoresTheUsersFile) {
+    install.tree.file("home/.config/tovik/config", Saved().ToBytes());
+    t.keys({test::Ch(' ')});
+    StartUpResult result = StartUpResult::MainMenu;
+    EXPECT_EQ(t.run([&] { result = StartUp(program); }), TestConsole::Returned);
+    EXPECT_EQ(result, StartUpResult::Setup);
+    EXPECT_EQ(program.RecordIn, RecordHome::None);
+    EXPECT_EQ(program.Config, ConfigRecord::New());
+    EXPECT_EQ(ReadText(userFile()), Saved().ToBytes());
+}
+
 TEST_F(Place, DamagedUsersFileIsNamedInTheMessage) {
     for (const std::size_t size : {std::size_t{0}, ConfigRecordSize - 1, ConfigRecordSize + 1}) {
         SCOPED_TRACE(size);
         install.tree.file("home/.config/tovik/config", std::string(size, 'x'));
         TestConsole console;
+        fs::permissions(install.programFile(), fs::perms(0555));
         Program damaged{console.console(), install.view(), install.programFile().string()};
         damaged.UserRecordPath = userFile().string();
         console.keys({test::Ch(' ')});
