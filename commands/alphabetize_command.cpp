@@ -1,11 +1,10 @@
 #include "commands/alphabetize_command.h"
 
-#include "commands/list_guard.h"
+#include "commands/list_screen.h"
 #include "commands/screen_failure.h"
 #include "console/banner.h"
 #include "console/fatal_error.h"
 #include "store/alphabetize.h"
-#include "store/rewrite.h"
 
 namespace tovik {
 
@@ -28,27 +27,21 @@ void AlphabetizeCommand(Console& console, const DosView& dos, ActionList& list,
     if (prompts.yesNoAnswer != 1 || !listThere) {
         return;
     }
-    // Another program may have changed the list while the operator was asked: the sort
-    // would leave out what it added.
-    if (ReloadIfChanged(console, dos, list)) {
-        return;
-    }
     console.write("Reformating ACTIONS.LST ...");
-    switch (RewriteList(
-        ScreenFailure(console), dos, list.Files, list.Loaded, NamesAfter(list.Table),
-        [&](const StoreFailure& failure) { return WriteSortedList(failure, dos, list); })) {
-    case RewriteOutcome::Committed:
+    const ConsoleListScreen screen(console, dos, list.ListDir);
+    switch (ListOwner(screen, dos, list).sort()) {
+    case ChangeOutcome::Done:
         break;
-    case RewriteOutcome::Refused:
+    case ChangeOutcome::ListDiffers:
         console.endLine();
         console.writeLine(list.Files.Lst + " has an error!");
         PressAnyKey(console);
         ExitProgram(console, ExitStatus::Failure);
-    case RewriteOutcome::ChangedMeanwhile:
-        SayChangedAndReload(console, dos, list);
+    case ChangeOutcome::ChangedMeanwhile:
+    case ChangeOutcome::Taken:
+    case ChangeOutcome::NotWaited:
         return;
     }
-    NoteListLoaded(console, dos, list);
     console.endLine();
     PressAnyKey(console);
 }

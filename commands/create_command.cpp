@@ -1,12 +1,11 @@
 #include "commands/action_editor_form.h"
 #include "commands/action_name_prompt.h"
 #include "commands/change_commands.h"
-#include "commands/list_guard.h"
+#include "commands/list_screen.h"
 #include "commands/renegade_reading.h"
 #include "commands/screen_failure.h"
 #include "commands/show_action.h"
 #include "console/banner.h"
-#include "store/append_record.h"
 
 #include <optional>
 #include <string_view>
@@ -60,24 +59,19 @@ void CreateCommand(Program& program) {
         if (program.Prompts.yesNoAnswer != 1) {
             continue;
         }
-        // Another program may have changed the list while the action was being written: it
-        // is read again, and the new action goes in only if its name is still free and the
-        // list still has room.
-        if (ReloadIfChanged(console, program.dos, list)) {
-            TitleBanner(console);
-            console.setForeground(3);
-            if (const auto why = refusal(console, list.Table, answer)) {
-                console.writeLine(*why);
-                continue;
-            }
-        }
-        if (!AppendRecord(ScreenFailure(console), program.dos, list)) {
-            SayChangedAndReload(console, program.dos, list);
-            TitleBanner(console);
-            console.setForeground(3);
+        // The owner reads the list again if another program changed it meanwhile: the new
+        // action goes in only if its name is still free and the list still has room.
+        const ConsoleListScreen screen(console, program.dos, list.ListDir);
+        const ChangeOutcome outcome = ListOwner(screen, program.dos, list).append();
+        if (outcome == ChangeOutcome::Done) {
             continue;
         }
-        NoteListLoaded(program.console, program.dos, list);
+        TitleBanner(console);
+        console.setForeground(3);
+        if (const auto why = refusal(console, list.Table, answer);
+            why && outcome == ChangeOutcome::Taken) {
+            console.writeLine(*why);
+        }
     }
 }
 

@@ -1,76 +1,30 @@
 #include "commands/list_guard.h"
 
+#include "commands/list_screen.h"
 #include "commands/load_action_list.h"
 #include "console/banner.h"
 #include "console/fatal_error.h"
 #include "platform/dos/dos_io.h"
 
-#include <chrono>
-#include <thread>
-
 namespace tovik {
 namespace {
 
-constexpr auto PollInterval = std::chrono::milliseconds(100);
 constexpr int ReportColour = 11;
-
-bool isEsc(const DosKey& key) {
-    return !key.isExtended() && key.ch == 27;
-}
-
-// The lock when it could be taken, or none where the file system has no locks (the change
-// then goes ahead unguarded); nothing while another copy holds it.
-std::optional<ListChangeLock> tryLock(const std::string& dir) {
-    std::optional<DirectoryLock> lock;
-    IoError error;
-    switch (DirectoryLock::tryTake(dir, lock, error)) {
-    case DirectoryLock::Outcome::Taken:
-        return ListChangeLock{std::move(lock)};
-    case DirectoryLock::Outcome::Failed:
-        return ListChangeLock{};
-    case DirectoryLock::Outcome::Busy:
-        break;
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
-std::optional<ListChangeLock> TakeListLock(Console& console, const DosView& dos,
-                                           const ActionList& list, OnGivingUp onGivingUp) {
-    IoError error;
-    const auto lst = dos.HostPath(list.Files.Lst, error);
-    if (!lst) {
-        FatalError(console, error);
+std::optional<ListChangeLock> TakeListLock(Console& console, const DosView& dos, ActionList& list,
+                                           OnGivingUp onGivingUp) {
+    const ConsoleListScreen screen(console, dos, list.ListDir);
+    auto held = ListOwner(screen, dos, list).hold();
+    if (held.taken) {
+        return ListChangeLock{std::move(held.lock)};
     }
-    const std::string dir = lst->parent_path().string();
-    bool told = false;
-    for (;;) {
-        if (auto taken = tryLock(dir)) {
-            return taken;
-        }
-        if (!told) {
-            told = true;
-            console.setColor(ReportColour, 0);
-            if (console.cursorCol() != 1) {
-                console.endLine();
-            }
-            console.writeLine("Another TOVIK is changing the action list in " + list.ListDir);
-            console.writeLine("Waiting until it is done ...  (Esc: stop waiting, change nothing)");
-            console.flush();
-        }
-        while (const auto key = console.readKeyNoWait()) {
-            if (!isEsc(*key)) {
-                continue;
-            }
-            if (onGivingUp == OnGivingUp::EndProgram) {
-                console.writeLine("Nothing was changed.");
-                ExitProgram(console, ExitStatus::Failure);
-            }
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(PollInterval);
+    if (onGivingUp == OnGivingUp::EndProgram) {
+        console.writeLine("Nothing was changed.");
+        ExitProgram(console, ExitStatus::Failure);
     }
+    return std::nullopt;
 }
 
 std::optional<ListChangeLock> TryListLock(const DosView& dos, const ActionList& list) {
@@ -79,7 +33,17 @@ std::optional<ListChangeLock> TryListLock(const DosView& dos, const ActionList& 
     if (!lst) {
         return std::nullopt; // as if taken: the caller does not change the list
     }
-    return tryLock(lst->parent_path().string());
+    std::optional<ListLock> lock;
+    LockHolder holder;
+    switch (ListLock::tryTake(lst->string(), lock, holder, error)) {
+    case ListLock::Outcome::Taken:
+        return ListChangeLock{std::move(lock)};
+    case ListLock::Outcome::Failed:
+        return ListChangeLock{};
+    case ListLock::Outcome::Busy:
+        break;
+    }
+    return std::nullopt;
 }
 
 namespace {
@@ -103,11 +67,6 @@ bool ReloadIfChanged(Console& console, const DosView& dos, ActionList& list) {
     if (!list.Loaded || listStamp(console, dos, list) == *list.Loaded) {
         return false;
     }
-    SayChangedAndReload(console, dos, list);
-    return true;
-}
-
-void SayChangedAndReload(Console& console, const DosView& dos, ActionList& list) {
     TitleBanner(console);
     console.setColor(ReportColour, 0);
     console.writeLine("ACTIONS.LST was changed by another program since TOVIK read it.");
@@ -118,6 +77,7 @@ void SayChangedAndReload(Console& console, const DosView& dos, ActionList& list)
         console.endLine();
     }
     PressAnyKey(console);
+    return true;
 }
 
 } // namespace tovik

@@ -4,9 +4,9 @@
 #include "console/banner.h"
 #include "console/fatal_error.h"
 #include "platform/dos/dos_io.h"
+#include "store/list_correction.h"
 #include "store/list_io.h"
 #include "store/list_scan.h"
-#include "store/rewrite.h"
 #include "store/safe_rewrite.h"
 
 #include <string>
@@ -107,38 +107,7 @@ bool correct(Console& console, const DosView& dos, ActionList& list) {
     console.setColor(ReportColour, 0);
     console.endLine();
     console.write("Correcting ACTIONS.LST right now!");
-    ActionTable& table = list.Table;
-    // The scan's names are the ones the corrected list must hold.
-    std::vector<std::string> names = NamesAfter(table);
-    table.Count = 0;
-    FileStamp read;
-    IoError error;
-    if (!DosFileStamp(dos, list.Files.Lst, read, error)) {
-        FatalError(console, error);
-    }
-    const RewriteOutcome outcome = RewriteList(ScreenFailure(console), dos, list.Files, read,
-                                               std::move(names), [&](const StoreFailure& failure) {
-                                                   ListReader reader(failure, dos, list.Files.Lst);
-                                                   ListWriter writer(failure, dos, list.Files.Tmp);
-                                                   std::string nameLine;
-                                                   ActionLines lines;
-                                                   while (!reader.atEnd()) {
-                                                       reader.readRecord(nameLine, lines);
-                                                       const std::string name =
-                                                           CanonicalName(nameLine);
-                                                       for (auto& line : lines.lines) {
-                                                           if (line.size() > MaxLineLength) {
-                                                               line.resize(MaxLineLength);
-                                                           }
-                                                           line = StorableLine(line);
-                                                       }
-                                                       ++table.Count;
-                                                       table.Names(table.Count) = name;
-                                                       writer.writeRecord(name, lines);
-                                                   }
-                                                   writer.finish();
-                                                   return true;
-                                               });
+    const RewriteOutcome outcome = CorrectList(ScreenFailure(console), dos, list);
     PressAnyKey(console);
     return outcome == RewriteOutcome::Committed;
 }

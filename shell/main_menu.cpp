@@ -29,9 +29,20 @@ AfterCommand Quit(Program& program) {
     ExitProgram(program.console, ExitStatus::Success);
 }
 
-// A command that changes the list: no other copy changes it meanwhile, and it starts from
-// the list as it is on disk now.
+// A command that changes the list starts from the list as it is on disk now, unless another
+// copy is changing it this moment; it never waits here. Each change takes the lock itself,
+// only while it is written, and reads the list again then if it must.
 template <void (*Command)(Program&)> AfterCommand Changing(Program& program) {
+    if (const auto lock = TryListLock(program.dos, program.List)) {
+        ReloadIfChanged(program.console, program.dos, program.List);
+    }
+    Command(program);
+    return AfterCommand::Menu;
+}
+
+// The printable list is written from the table in one step, the lock held throughout, so
+// that no change comes between.
+template <void (*Command)(Program&)> AfterCommand Locked(Program& program) {
     ActionList& list = program.List;
     const auto lock = TakeListLock(program.console, program.dos, list, OnGivingUp::Return);
     if (!lock) {
@@ -39,7 +50,6 @@ template <void (*Command)(Program&)> AfterCommand Changing(Program& program) {
     }
     ReloadIfChanged(program.console, program.dos, list);
     Command(program);
-    NoteListLoaded(program.console, program.dos, list);
     return AfterCommand::Menu;
 }
 
@@ -75,7 +85,7 @@ struct MenuCommand {
 
 // Commands by key, in the box's order.
 constexpr std::array<MenuCommand, 8> Commands = {{
-    {'M', Changing<MakeList>},
+    {'M', Locked<MakeList>},
     {'A', Changing<Alphabetize>},
     {'L', Viewing},
     {'C', Changing<CreateCommand>},

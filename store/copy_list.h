@@ -38,6 +38,8 @@ struct ListSnapshot {
     // last; a snapshot without it stands for no file.
     std::optional<FileStamp> stamp;
     bool complete = false; // every record had its four text lines
+    bool found = false;    // the record looked for was there, with its four lines
+    ActionLines shown;     // its lines as read
     std::string written;
     std::vector<Record> records;
 };

@@ -58,29 +58,28 @@ void FindActionInFile(const StoreFailure& failure, const DosView& dos, ActionLis
     failure.listError(list.Files.Lst);
 }
 
-ListSnapshot FindActionForChange(const StoreFailure& failure, const DosView& dos, ActionList& list,
-                                 std::string_view name) {
+ListSnapshot ReadListSnapshot(const StoreFailure& failure, const DosView& dos,
+                              const ActionList& list, std::string_view name) {
     ListSnapshot snapshot;
     IoError error;
     FileStamp before;
     if (!DosFileStamp(dos, list.Files.Lst, before, error)) {
         failure.ioError(error);
     }
-    bool found = false;
     {
         ListReader reader(failure, dos, list.Files.Lst);
         snapshot.written.reserve(reader.size());
         bool cutShort = false;
         while (!reader.atEnd()) {
             const std::string_view nameLine = reader.readLineView();
-            const bool wanted = !found && namedAs(nameLine, name);
+            const bool wanted = !snapshot.found && namedAs(nameLine, name);
             ListSnapshot::Record record{.nameLine = std::string(nameLine)};
             appendWritten(snapshot.written, reader, nameLine);
             int read = 0;
             for (; read < 4 && !reader.atEnd(); ++read) {
                 const std::string_view line = reader.readLineView();
                 if (wanted) {
-                    list.Entry.Line(read + 1) = line;
+                    snapshot.shown.Line(read + 1) = line;
                 }
                 appendWritten(snapshot.written, reader, line);
             }
@@ -89,14 +88,11 @@ ListSnapshot FindActionForChange(const StoreFailure& failure, const DosView& dos
                 cutShort = true;
                 break;
             }
-            found = found || wanted;
+            snapshot.found = snapshot.found || wanted;
             record.end = snapshot.written.size();
             snapshot.records.push_back(std::move(record));
         }
         snapshot.complete = !cutShort;
-    }
-    if (!found) {
-        failure.listError(list.Files.Lst);
     }
     FileStamp after;
     if (!DosFileStamp(dos, list.Files.Lst, after, error)) {
@@ -105,6 +101,16 @@ ListSnapshot FindActionForChange(const StoreFailure& failure, const DosView& dos
     if (after.exists && after == before) {
         snapshot.stamp = after;
     }
+    return snapshot;
+}
+
+ListSnapshot FindActionForChange(const StoreFailure& failure, const DosView& dos, ActionList& list,
+                                 std::string_view name) {
+    ListSnapshot snapshot = ReadListSnapshot(failure, dos, list, name);
+    if (!snapshot.found) {
+        failure.listError(list.Files.Lst);
+    }
+    list.Entry.lines = snapshot.shown.lines;
     return snapshot;
 }
 

@@ -20,4 +20,9 @@ void FindActionInFile(const StoreFailure& failure, const DosView& dos, ActionLis
 ListSnapshot FindActionForChange(const StoreFailure& failure, const DosView& dos, ActionList& list,
                                  std::string_view name);
 
+// The same snapshot, the entry left alone; a record that is not there is only told by
+// `found`.
+ListSnapshot ReadListSnapshot(const StoreFailure& failure, const DosView& dos,
+                              const ActionList& list, std::string_view name);
+
 } // namespace tovik

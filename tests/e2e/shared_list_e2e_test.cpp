@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -151,28 +152,42 @@ TEST_F(SharedListE2e, ViewingStartsFromWhatTheOtherCopyLeft) {
 
 // While one copy is in a change, another says so and waits; it goes on by itself once the
 // first is done, and Esc gives up without writing.
-TEST_F(SharedListE2e, ASecondCopyWaitsWhileTheFirstChanges) {
+// Two sysops at work at once: neither waits while the other types. Only while a change is
+// written does the list belong to one copy; another change then waits, told who holds it,
+// and Esc gives it up with nothing changed.
+TEST_F(SharedListE2e, CopiesWaitOnlyWhileTheOtherWrites) {
     ASSERT_TRUE(startAtMenu(a));
     ASSERT_TRUE(startAtMenu(b));
     a.sendKey("e");
     ASSERT_TRUE(a.waitForText("EDIT: [···"));
     b.sendKey("d");
-    ASSERT_TRUE(b.waitForText("Another TOVIK is changing the action list in C:\\RENEGADE\\MISC\\"));
-    ASSERT_TRUE(b.waitForText("Waiting until it is done"));
+    ASSERT_TRUE(b.waitForText("DELETE: [···")) << "no wait on the other's prompt";
+    b.sendKey("Escape");
+    ASSERT_TRUE(b.waitForText("[Q]uit TOVIK"));
     a.sendKey("Escape");
     ASSERT_TRUE(a.waitForText("[Q]uit TOVIK"));
-    ASSERT_TRUE(b.waitForText("DELETE: [···"));
 
-    // Now B holds the list: A's Esc while waiting brings back its menu, nothing changed.
+    // Another copy in the middle of a change: it holds the list's lock, and its note says
+    // who it is.
+    std::ofstream(misc(".tovik-lock")) << "sysop2 4242 " << std::time(nullptr) << "\n";
+    TmuxSession holder;
+    ASSERT_TRUE(holder.start(
+        Launch{.command = {"flock", "--exclusive", misc("").string(), "sleep", "60"}}));
     const std::string before = ReadText(misc("ACTIONS.LST"));
-    a.sendKey("a");
-    ASSERT_TRUE(a.waitForText("Another TOVIK is changing"));
-    a.sendKey("Escape");
-    ASSERT_TRUE(a.waitForText("[Q]uit TOVIK"));
+    b.sendKey("d");
+    ASSERT_TRUE(b.waitForText("DELETE: [···"));
+    b.typeText("WAVE");
+    b.sendKey("Enter");
+    ASSERT_TRUE(b.waitForText("Delete this action, permanently!? No"));
+    b.sendKey("y");
+    ASSERT_TRUE(b.waitForText("Another TOVIK is changing the action list in C:\\RENEGADE\\MISC\\"));
+    ASSERT_TRUE(b.waitForText("(sysop2, process 4242, since "));
+    ASSERT_TRUE(b.waitForText("Waiting until it is done"));
+    b.sendKey("Escape");
+    ASSERT_TRUE(b.waitForText("DELETE: [···"));
     EXPECT_EQ(ReadText(misc("ACTIONS.LST")), before);
 
-    // A third copy started meanwhile waits before its start-up may touch the list; Esc
-    // ends it.
+    // A copy started meanwhile waits before its start-up may touch the list; Esc ends it.
     TmuxSession c;
     ASSERT_TRUE(c.start(DemoLaunch(dir)));
     ASSERT_TRUE(c.waitForText("Another TOVIK is changing"));
@@ -180,11 +195,16 @@ TEST_F(SharedListE2e, ASecondCopyWaitsWhileTheFirstChanges) {
     ASSERT_TRUE(c.waitForText("Nothing was changed."));
     EXPECT_EQ(c.waitForExit(), 1);
 
-    // A copy that dies holding the list leaves no lock behind.
-    ::kill(b.pid(), SIGKILL);
-    ASSERT_TRUE(b.waitForExit().has_value());
-    a.sendKey("d");
-    ASSERT_TRUE(a.waitForText("DELETE: [···"));
+    // The holder dies: the kernel drops its lock, and the waiting change goes in.
+    b.typeText("WAVE");
+    b.sendKey("Enter");
+    ASSERT_TRUE(b.waitForText("Delete this action, permanently!? No"));
+    b.sendKey("y");
+    ASSERT_TRUE(b.waitForText("Waiting until it is done"));
+    ::kill(holder.pid(), SIGKILL);
+    ASSERT_TRUE(b.waitForText("DELETE: [···"));
+    EXPECT_FALSE(holdsName(ReadText(misc("ACTIONS.LST")), "WAVE"));
+    EXPECT_FALSE(fs::exists(misc(".tovik-lock"))) << "the note goes with the lock";
 }
 
 // A text editor changing the list while the program sits at its menu.
@@ -243,8 +263,27 @@ TEST_F(SharedListE2e, AListEditedWhileTheOperatorIsAskedIsReadAgainFirst) {
     ASSERT_TRUE(a.waitForText("Delete this action, permanently!? No"));
     appendByHand("ZING");
     a.sendKey("y");
+    // Another action changed: the delete goes ahead on the list as it is now.
     ASSERT_TRUE(a.waitForText("ACTIONS.LST was changed by another program"));
-    EXPECT_TRUE(holdsName(ReadText(misc("ACTIONS.LST")), "WAVE")) << "nothing was written";
+    ASSERT_TRUE(a.waitForText("Your change goes into the list as it is now."));
+    a.sendKey("Space");
+    ASSERT_TRUE(a.waitForText("DELETE: [···"));
+    EXPECT_FALSE(holdsName(ReadText(misc("ACTIONS.LST")), "WAVE"));
+    EXPECT_TRUE(holdsName(ReadText(misc("ACTIONS.LST")), "ZING"));
+
+    // The very action changed meanwhile: nothing is written, and it is offered again.
+    a.typeText("ZING");
+    a.sendKey("Enter");
+    ASSERT_TRUE(a.waitForText("Delete this action, permanently!? No"));
+    {
+        std::string changed = ReadText(misc("ACTIONS.LST"));
+        changed.replace(changed.find("^3You zing"), 10, "^3You ZING");
+        std::ofstream(misc("ACTIONS.LST"), std::ios::binary | std::ios::trunc) << changed;
+    }
+    const std::string theirs = ReadText(misc("ACTIONS.LST"));
+    a.sendKey("y");
+    ASSERT_TRUE(a.waitForText("Nothing was written; the list is read again before any change."));
+    EXPECT_EQ(ReadText(misc("ACTIONS.LST")), theirs);
     a.sendKey("Space");
     ASSERT_TRUE(a.waitForText("DELETE: [···"));
     a.sendKey("Escape");
@@ -268,7 +307,6 @@ TEST_F(SharedListE2e, AListEditedWhileTheOperatorIsAskedIsReadAgainFirst) {
     const std::string sorted = ReadText(misc("ACTIONS.LST"));
     EXPECT_TRUE(holdsName(sorted, "ZING"));
     EXPECT_TRUE(holdsName(sorted, "ZONK"));
-    EXPECT_TRUE(holdsName(sorted, "WAVE"));
 }
 
 // Create keeps the typed action through such a reading, if its name is still free.

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "console/console.h"
+#include "store/list_owner.h"
+
+#include <string>
+
+namespace tovik {
+
+// The list owner's questions and notices on the console, its failures as ScreenFailure
+// shows them.
+class ConsoleListScreen final : public ListScreen {
+public:
+    ConsoleListScreen(Console& console, const DosView& dos, std::string listDir)
+        : console_(console), dos_(dos), listDir_(std::move(listDir)) {}
+
+    [[noreturn]] void ioError(const IoError& error) const override;
+    [[noreturn]] void listError(std::string_view listName) const override;
+    void notice(std::string_view line) const override;
+    void noticesDone() const override;
+
+    void waiting(const LockHolder& holder) const override;
+    bool stopWaiting() const override;
+    void listChanged() const override;
+    void reload(ActionList& list) const override;
+    void goingAhead() const override;
+    void nothingWritten() const override;
+
+private:
+    Console& console_;
+    const DosView& dos_;
+    std::string listDir_;
+};
+
+// Who holds the lock, for the waiting message: "sysop2, process 4711, since 19:52".
+std::string DescribeHolder(const LockHolder& holder);
+
+} // namespace tovik

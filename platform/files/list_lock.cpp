@@ -1,0 +1,175 @@
+#include "platform/files/list_lock.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace tovik {
+namespace {
+
+// Beside the list, under a name that is no DOS name, so that neither DOS nor Renegade sees it.
+constexpr const char* NoteName = ".tovik-lock";
+
+enum class Flock { Taken, Busy, Failed };
+
+Flock exclusive(int fd, int& code) {
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        code = errno;
+        if (code == EINTR) {
+            continue;
+        }
+        return code == EWOULDBLOCK ? Flock::Busy : Flock::Failed;
+    }
+    return Flock::Taken;
+}
+
+std::string accountName() {
+    const passwd* entry = ::getpwuid(::geteuid());
+    return entry != nullptr && entry->pw_name != nullptr ? entry->pw_name
+                                                         : std::to_string(::geteuid());
+}
+
+// The note: "account pid since", written aside and renamed, so that a waiting copy never
+// reads half of it; a note another account left is replaced, not written through.
+void writeNote(const std::string& path) {
+    const std::string aside = path + "." + std::to_string(::getpid());
+    const int fd =
+        ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return;
+    }
+    const std::string text = accountName() + " " + std::to_string(::getpid()) + " " +
+                             std::to_string(static_cast<long long>(std::time(nullptr))) + "\n";
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::fchmod(fd, 0644);
+    ::close(fd);
+    if (!written || ::rename(aside.c_str(), path.c_str()) != 0) {
+        ::unlink(aside.c_str());
+    }
+}
+
+LockHolder readNote(const std::string& path) {
+    LockHolder holder;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return holder;
+    }
+    char text[256] = {};
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    char account[64] = {};
+    long pid = 0;
+    long long since = 0;
+    if (n > 0 && std::sscanf(text, "%63s %ld %lld", account, &pid, &since) == 3) {
+        holder = LockHolder{account, pid, static_cast<std::int64_t>(since)};
+    }
+    return holder;
+}
+
+// The file a list's name stands for: the target of a symbolic link, else the name itself.
+std::string listFile(const std::string& listPath) {
+    char* resolved = ::realpath(listPath.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return listPath; // not there yet: its name is the file
+    }
+    std::string file(resolved);
+    std::free(resolved);
+    return file;
+}
+
+} // namespace
+
+ListLock::Outcome ListLock::tryTake(const std::string& listPath, std::optional<ListLock>& lock,
+                                    LockHolder& holder, IoError& error) {
+    const std::string file = listFile(listPath);
+    const std::string dir = hostfs::DirectoryOf(file);
+    const std::string note = dir + "/" + NoteName;
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        error = IoError{"open the directory", dir, errno};
+        return Outcome::Failed;
+    }
+    int code = 0;
+    switch (exclusive(dirFd, code)) {
+    case Flock::Taken:
+        break;
+    case Flock::Busy:
+        ::close(dirFd);
+        holder = readNote(note);
+        return Outcome::Busy;
+    case Flock::Failed:
+        ::close(dirFd);
+        error = IoError{"lock the directory", dir, code};
+        return Outcome::Failed;
+    }
+    // The file too, for a list that is a hard link of one in another directory. A rewrite
+    // gives the name a new file: the lock must be on the one the name has now.
+    int fileFd = -1;
+    for (;;) {
+        fileFd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fileFd < 0) {
+            break; // no list yet: the directory's lock is the whole lock
+        }
+        switch (exclusive(fileFd, code)) {
+        case Flock::Taken:
+            break;
+        case Flock::Busy:
+            ::close(fileFd);
+            ::close(dirFd);
+            holder = readNote(note);
+            return Outcome::Busy;
+        case Flock::Failed:
+            ::close(fileFd);
+            fileFd = -1;
+            break;
+        }
+        struct stat locked {
+        }, named{};
+        if (fileFd < 0 || (::fstat(fileFd, &locked) == 0 && ::stat(file.c_str(), &named) == 0 &&
+                           locked.st_dev == named.st_dev && locked.st_ino == named.st_ino)) {
+            break;
+        }
+        ::close(fileFd);
+    }
+    writeNote(note);
+    lock.emplace(ListLock(dirFd, fileFd, note));
+    return Outcome::Taken;
+}
+
+ListLock::ListLock(ListLock&& other) noexcept
+    : dirFd_(std::exchange(other.dirFd_, -1)), fileFd_(std::exchange(other.fileFd_, -1)),
+      note_(std::move(other.note_)) {}
+
+ListLock& ListLock::operator=(ListLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        dirFd_ = std::exchange(other.dirFd_, -1);
+        fileFd_ = std::exchange(other.fileFd_, -1);
+        note_ = std::move(other.note_);
+    }
+    return *this;
+}
+
+ListLock::~ListLock() {
+    release();
+}
+
+void ListLock::release() {
+    if (dirFd_ < 0) {
+        return;
+    }
+    ::unlink(note_.c_str()); // before the lock goes: the next holder writes its own
+    if (fileFd_ >= 0) {
+        ::close(std::exchange(fileFd_, -1));
+    }
+    ::close(std::exchange(dirFd_, -1)); // closing the last descriptor drops the lock
+}
+
+} // namespace tovik

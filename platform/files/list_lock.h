@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/files/host_file.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tovik {
+
+// Who holds a list's lock, as the holder noted it; what could not be read stays empty.
+struct LockHolder {
+    std::string account;
+    long pid = 0;
+    std::int64_t since = 0; // seconds since the epoch; 0: not known
+};
+
+// An advisory lock on one action list, held by one process at a time: on the directory of
+// the file the list's name stands for (a symbolic link followed), and on that file itself,
+// so that copies reaching one list by any path, link or mapping exclude each other. The
+// kernel drops it when the process ends, however it ends, so a crash never leaves a stale
+// lock. It binds only programs that ask for it: readers (Renegade) are never held up. The
+// holder notes who it is in a file DOS does not see, for a waiting copy to tell.
+class ListLock {
+public:
+    enum class Outcome { Taken, Busy, Failed };
+
+    // Takes the lock without waiting: Busy while another process holds it, with what that
+    // process noted in `holder`.
+    static Outcome tryTake(const std::string& listPath, std::optional<ListLock>& lock,
+                           LockHolder& holder, IoError& error);
+
+    ListLock(ListLock&& other) noexcept;
+    ListLock& operator=(ListLock&& other) noexcept;
+    ListLock(const ListLock&) = delete;
+    ListLock& operator=(const ListLock&) = delete;
+    ~ListLock();
+
+private:
+    ListLock(int dirFd, int fileFd, std::string note)
+        : dirFd_(dirFd), fileFd_(fileFd), note_(std::move(note)) {}
+    void release();
+
+    int dirFd_ = -1;
+    int fileFd_ = -1;
+    std::string note_; // the holder's note, removed when the lock goes
+};
+
+} // namespace tovik

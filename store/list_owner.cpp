@@ -1,0 +1,231 @@
+#include "store/list_owner.h"
+
+#include "platform/dos/dos_io.h"
+#include "platform/dos/dos_name.h"
+#include "store/alphabetize.h"
+#include "store/append_record.h"
+#include "store/find_action.h"
+#include "store/rewrite.h"
+
+#include <chrono>
+#include <thread>
+
+namespace tovik {
+namespace {
+
+constexpr auto PollInterval = std::chrono::milliseconds(100);
+
+} // namespace
+
+ListOwner::Held ListOwner::hold() {
+    IoError error;
+    const auto lst = dos_.HostPath(list_.Files.Lst, error);
+    if (!lst) {
+        screen_.ioError(error);
+    }
+    bool told = false;
+    for (;;) {
+        Held held{.taken = true, .lock = std::nullopt};
+        LockHolder holder;
+        switch (ListLock::tryTake(lst->string(), held.lock, holder, error)) {
+        case ListLock::Outcome::Taken:
+        case ListLock::Outcome::Failed: // a file system without locks: the change goes unguarded
+            return held;
+        case ListLock::Outcome::Busy:
+            break;
+        }
+        if (!told) {
+            told = true;
+            screen_.waiting(holder);
+        }
+        if (screen_.stopWaiting()) {
+            return Held{};
+        }
+        std::this_thread::sleep_for(PollInterval);
+    }
+}
+
+void ListOwner::noteLoaded() {
+    FileStamp stamp;
+    IoError error;
+    if (!DosFileStamp(dos_, list_.Files.Lst, stamp, error)) {
+        screen_.ioError(error);
+    }
+    list_.Loaded = stamp;
+}
+
+bool ListOwner::freshen() {
+    FileStamp now;
+    IoError error;
+    if (!DosFileStamp(dos_, list_.Files.Lst, now, error)) {
+        screen_.ioError(error);
+    }
+    if (!list_.Loaded || now == *list_.Loaded) {
+        return false;
+    }
+    screen_.listChanged();
+    screen_.reload(list_);
+    noteLoaded();
+    return true;
+}
+
+bool ListOwner::nameTaken(const std::string& name) const {
+    for (int i = 1; i <= list_.Table.Count; ++i) {
+        if (list_.Table.Names(i) == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ChangeOutcome ListOwner::replace(const ListSnapshot& seen, const std::string& oldName) {
+    const Held held = hold();
+    if (!held.taken) {
+        return ChangeOutcome::NotWaited;
+    }
+    const ActionEntry edited = list_.Entry;
+    std::optional<ListSnapshot> fresh;
+    if (freshen()) {
+        // The change goes ahead only on the action as the operator saw it.
+        fresh = ReadListSnapshot(screen_, dos_, list_, oldName);
+        list_.Entry = edited;
+        if (!fresh->found || fresh->shown.lines != seen.shown.lines ||
+            (edited.Name != oldName && nameTaken(edited.Name))) {
+            screen_.nothingWritten();
+            return ChangeOutcome::ChangedMeanwhile;
+        }
+        screen_.goingAhead();
+    }
+    bool replaced = false;
+    const RewriteOutcome outcome =
+        RewriteList(screen_, dos_, list_.Files, list_.Loaded,
+                    NamesAfter(list_.Table, {.removed = oldName, .added = edited.Name}),
+                    [&](const StoreFailure& failure) {
+                        CopyListPicking(
+                            failure, dos_, list_, fresh ? *fresh : seen,
+                            [&](std::string_view nameLine) {
+                                if (!replaced && nameLine == oldName) {
+                                    replaced = true;
+                                    return RecordFate::Replace;
+                                }
+                                return RecordFate::Keep;
+                            },
+                            edited);
+                        return true;
+                    });
+    if (outcome != RewriteOutcome::Committed) {
+        freshen();
+        screen_.nothingWritten();
+        return ChangeOutcome::ChangedMeanwhile;
+    }
+    for (int i = 1; i <= list_.Table.Count; ++i) {
+        if (list_.Table.Names(i) == oldName) {
+            list_.Table.Names(i) = edited.Name;
+            break;
+        }
+    }
+    noteLoaded();
+    return ChangeOutcome::Done;
+}
+
+ChangeOutcome ListOwner::remove(const ListSnapshot& seen) {
+    const Held held = hold();
+    if (!held.taken) {
+        return ChangeOutcome::NotWaited;
+    }
+    const std::string name = list_.Entry.Name;
+    std::optional<ListSnapshot> fresh;
+    if (freshen()) {
+        fresh = ReadListSnapshot(screen_, dos_, list_, name);
+        if (!fresh->found || fresh->shown.lines != seen.shown.lines) {
+            screen_.nothingWritten();
+            return ChangeOutcome::ChangedMeanwhile;
+        }
+        screen_.goingAhead();
+    }
+    bool deleted = false;
+    const RewriteOutcome outcome =
+        RewriteList(screen_, dos_, list_.Files, list_.Loaded,
+                    NamesAfter(list_.Table, {.removed = name}), [&](const StoreFailure& failure) {
+                        CopyListPicking(
+                            failure, dos_, list_, fresh ? *fresh : seen,
+                            [&](std::string_view nameLine) {
+                                if (!deleted && DosUpper(nameLine) == name) {
+                                    deleted = true;
+                                    return RecordFate::Drop;
+                                }
+                                return RecordFate::Keep;
+                            },
+                            list_.Entry);
+                        return true;
+                    });
+    if (outcome != RewriteOutcome::Committed) {
+        freshen();
+        screen_.nothingWritten();
+        return ChangeOutcome::ChangedMeanwhile;
+    }
+    ActionTable& table = list_.Table;
+    for (int i = 1; i <= table.Count; ++i) {
+        if (table.Names(i) == name) {
+            for (int j = i; j < table.Count; ++j) {
+                table.Names(j) = std::move(table.Names(j + 1));
+            }
+            table.Names(table.Count).clear();
+            --table.Count;
+            break;
+        }
+    }
+    noteLoaded();
+    return ChangeOutcome::Done;
+}
+
+ChangeOutcome ListOwner::append() {
+    const Held held = hold();
+    if (!held.taken) {
+        return ChangeOutcome::NotWaited;
+    }
+    const ActionEntry entry = list_.Entry;
+    if (freshen()) {
+        list_.Entry = entry;
+        if (nameTaken(entry.Name) || list_.Table.Count >= ActionTable::Capacity) {
+            screen_.nothingWritten();
+            return ChangeOutcome::Taken;
+        }
+        screen_.goingAhead();
+    }
+    if (!AppendRecord(screen_, dos_, list_)) {
+        freshen();
+        screen_.nothingWritten();
+        return ChangeOutcome::ChangedMeanwhile;
+    }
+    noteLoaded();
+    return ChangeOutcome::Done;
+}
+
+ChangeOutcome ListOwner::sort() {
+    const Held held = hold();
+    if (!held.taken) {
+        return ChangeOutcome::NotWaited;
+    }
+    // The sort was of the table as it was: another program's records would be left out.
+    if (freshen()) {
+        screen_.nothingWritten();
+        return ChangeOutcome::ChangedMeanwhile;
+    }
+    switch (RewriteList(
+        screen_, dos_, list_.Files, list_.Loaded, NamesAfter(list_.Table),
+        [&](const StoreFailure& failure) { return WriteSortedList(failure, dos_, list_); })) {
+    case RewriteOutcome::Committed:
+        break;
+    case RewriteOutcome::Refused:
+        return ChangeOutcome::ListDiffers;
+    case RewriteOutcome::ChangedMeanwhile:
+        freshen();
+        screen_.nothingWritten();
+        return ChangeOutcome::ChangedMeanwhile;
+    }
+    noteLoaded();
+    return ChangeOutcome::Done;
+}
+
+} // namespace tovik
