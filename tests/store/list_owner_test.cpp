@@ -1,0 +1,246 @@
+// The list's owner: a change goes ahead on the list as it is on disk when what it changes is
+// as the operator saw it, and writes nothing otherwise; copies reaching one list by any path
+// exclude each other.
+#include "platform/files/list_lock.h"
+#include "store/find_action.h"
+#include "store/list_owner.h"
+#include "support/list_files.h"
+#include "support/recording_screen.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace tovik {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Installation;
+using test::MiscFiles;
+using test::Record;
+using test::RecordingScreen;
+using test::Records;
+using test::TableNames;
+
+const std::string Start = Records({"HUG", "KISS", "WAVE"});
+
+class ListOwnerTest : public ::testing::Test, public MiscFiles {
+public:
+    ListOwnerTest() : MiscFiles(install) {
+        list.ListDir = test::ListDir;
+        list.Files = test::MiscListFiles();
+        put("ACTIONS.LST", Start);
+        screen.reload(list);
+        owner.noteLoaded();
+        screen.said.clear();
+    }
+
+    // What the operator saw of `name`, then what another program does before the change.
+    ListSnapshot shown(const std::string& name) {
+        return FindActionForChange(screen, dos, list, name);
+    }
+    void append(const std::string& bytes) const {
+        std::ofstream(hostPath("ACTIONS.LST"), std::ios::binary | std::ios::app) << bytes;
+    }
+    void replaceKiss() const {
+        std::string bytes = *contents("ACTIONS.LST");
+        bytes.replace(bytes.find("KISS one"), 8, "KISS 1st");
+        put("ACTIONS.LST", bytes);
+    }
+
+    Installation install;
+    DosView dos = install.view();
+    RecordingScreen screen{dos};
+    ActionList list;
+    ListOwner owner{screen, dos, list};
+};
+
+struct OwnerCase {
+    const char* what;
+    std::function<void(ListOwnerTest&)> meanwhile; // another program's step, if any
+    ChangeOutcome outcome;
+    std::vector<std::string> said;
+};
+
+// Edit of KISS: its lines, and its name to SMOOCH.
+TEST_F(ListOwnerTest, AnEditGoesAheadOnlyOnTheActionAsSeen) {
+    const std::string edited = Record("SMOOCH", {"s1", "s2", "s3", "s4"});
+    const std::vector<OwnerCase> cases = {
+        {"nothing else changed", {}, ChangeOutcome::Done, {}},
+        {"another action added",
+         [](ListOwnerTest& t) { t.append(Record("ZING")); },
+         ChangeOutcome::Done,
+         {"changed", "reloaded", "going ahead"}},
+        {"the action itself changed",
+         [](ListOwnerTest& t) { t.replaceKiss(); },
+         ChangeOutcome::ChangedMeanwhile,
+         {"changed", "reloaded", "nothing written"}},
+        {"the new name taken",
+         [](ListOwnerTest& t) { t.append(Record("SMOOCH")); },
+         ChangeOutcome::ChangedMeanwhile,
+         {"changed", "reloaded", "nothing written"}},
+        {"the action deleted",
+         [](ListOwnerTest& t) {
+             t.put("ACTIONS.LST", Records({"HUG", "WAVE"}));
+         },
+         ChangeOutcome::ChangedMeanwhile,
+         {"changed", "reloaded", "nothing written"}},
+    };
+    for (const OwnerCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("ACTIONS.LST", Start);
+        screen.reload(list);
+        owner.noteLoaded();
+        screen.said.clear();
+        list.Entry.Name = "KISS";
+        const ListSnapshot seen = shown("KISS");
+        list.Entry = ActionEntry{{{"s1", "s2", "s3", "s4"}}, "SMOOCH"};
+        if (c.meanwhile) {
+            c.meanwhile(*this);
+        }
+        const std::string theirs = *contents("ACTIONS.LST");
+        EXPECT_EQ(owner.replace(seen, "KISS"), c.outcome);
+        EXPECT_EQ(screen.said, c.said);
+        EXPECT_EQ(contents("ACTIONS.TMP"), std::nullopt);
+        if (c.outcome != ChangeOutcome::Done) {
+            EXPECT_EQ(contents("ACTIONS.LST"), theirs) << "their version stays";
+            continue;
+        }
+        std::string expected = theirs;
+        expected.replace(expected.find(Record("KISS")), Record("KISS").size(), edited);
+        EXPECT_EQ(contents("ACTIONS.LST"), expected);
+        const std::vector<std::string> names = TableNames(list.Table);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "SMOOCH"), 1);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "KISS"), 0);
+    }
+}
+
+TEST_F(ListOwnerTest, ADeleteGoesAheadOnlyOnTheActionAsSeen) {
+    const std::vector<OwnerCase> cases = {
+        {"another action added",
+         [](ListOwnerTest& t) { t.append(Record("ZING")); },
+         ChangeOutcome::Done,
+         {"changed", "reloaded", "going ahead"}},
+        {"the action itself changed",
+         [](ListOwnerTest& t) { t.replaceKiss(); },
+         ChangeOutcome::ChangedMeanwhile,
+         {"changed", "reloaded", "nothing written"}},
+    };
+    for (const OwnerCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("ACTIONS.LST", Start);
+        screen.reload(list);
+        owner.noteLoaded();
+        screen.said.clear();
+        list.Entry.Name = "KISS";
+        const ListSnapshot seen = shown("KISS");
+        c.meanwhile(*this);
+        const std::string theirs = *contents("ACTIONS.LST");
+        EXPECT_EQ(owner.remove(seen), c.outcome);
+        EXPECT_EQ(screen.said, c.said);
+        if (c.outcome == ChangeOutcome::Done) {
+            EXPECT_EQ(contents("ACTIONS.LST"), Records({"HUG", "WAVE", "ZING"}));
+            EXPECT_EQ(TableNames(list.Table), (std::vector<std::string>{"HUG", "WAVE", "ZING"}));
+        } else {
+            EXPECT_EQ(contents("ACTIONS.LST"), theirs);
+        }
+    }
+}
+
+TEST_F(ListOwnerTest, CreateAndSortAfterAnotherProgramsChange) {
+    list.Entry = ActionEntry{{{"b1", "b2", "b3", "b4"}}, "BOOP"};
+    append(Record("BOOP"));
+    EXPECT_EQ(owner.append(), ChangeOutcome::Taken);
+    EXPECT_EQ(contents("ACTIONS.LST"), Start + Record("BOOP"));
+
+    list.Entry = ActionEntry{{{"p1", "p2", "p3", "p4"}}, "PECK"};
+    append(Record("ZING"));
+    EXPECT_EQ(owner.append(), ChangeOutcome::Done);
+    EXPECT_EQ(contents("ACTIONS.LST"),
+              Start + Record("BOOP") + Record("ZING") + Record("PECK", {"p1", "p2", "p3", "p4"}));
+
+    // The sort was of the table as it was: nothing is written.
+    append(Record("AAH"));
+    const std::string theirs = *contents("ACTIONS.LST");
+    EXPECT_EQ(owner.sort(), ChangeOutcome::ChangedMeanwhile);
+    EXPECT_EQ(contents("ACTIONS.LST"), theirs);
+}
+
+// Another copy holds the list: the change waits, told who holds it, and writes nothing when
+// the operator stops waiting.
+TEST_F(ListOwnerTest, AHeldListIsWaitedForAndCanBeGivenUp) {
+    std::optional<ListLock> held;
+    LockHolder holder;
+    IoError error;
+    ASSERT_EQ(ListLock::tryTake(hostPath("ACTIONS.LST").string(), held, holder, error),
+              ListLock::Outcome::Taken);
+    list.Entry.Name = "KISS";
+    const ListSnapshot seen = shown("KISS");
+    screen.giveUp = true;
+    EXPECT_EQ(owner.remove(seen), ChangeOutcome::NotWaited);
+    ASSERT_EQ(screen.said.size(), 1u);
+    EXPECT_TRUE(screen.said[0].starts_with("waiting for "));
+    EXPECT_TRUE(screen.said[0].ends_with(" " + std::to_string(::getpid())));
+    EXPECT_EQ(contents("ACTIONS.LST"), Start);
+
+    held.reset();
+    EXPECT_FALSE(fs::exists(hostPath(".tovik-lock"))) << "the note goes with the lock";
+    EXPECT_EQ(owner.remove(seen), ChangeOutcome::Done);
+}
+
+// Two boards whose lists are one file, by a symbolic or a hard link, or one directory
+// reached by two paths: a copy on either excludes a copy on the other.
+TEST(ListLock, OneListOneLockWhateverThePath) {
+    test::TempTree tree;
+    tree.file("a/ACTIONS.LST", Start);
+    tree.dir("b");
+    const fs::path list = tree.root() / "a/ACTIONS.LST";
+    struct Case {
+        const char* what;
+        std::function<fs::path()> otherPath;
+        bool holderKnown = true; // the note lies beside the list, not beside its hard link
+    };
+    const Case cases[] = {
+        {"symbolic link",
+         [&] {
+             fs::create_symlink(list, tree.root() / "b/ACTIONS.LST");
+             return tree.root() / "b/ACTIONS.LST";
+         }},
+        {"hard link",
+         [&] {
+             fs::create_hard_link(list, tree.root() / "b/ACTIONS.LST");
+             return tree.root() / "b/ACTIONS.LST";
+         },
+         false},
+        {"linked directory",
+         [&] {
+             fs::create_directory_symlink(tree.root() / "a", tree.root() / "b/a");
+             return tree.root() / "b/a/ACTIONS.LST";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(tree.root() / "b");
+        fs::create_directory(tree.root() / "b");
+        const fs::path other = c.otherPath();
+        std::optional<ListLock> first, second;
+        LockHolder holder;
+        IoError error;
+        ASSERT_EQ(ListLock::tryTake(list.string(), first, holder, error), ListLock::Outcome::Taken);
+        EXPECT_EQ(ListLock::tryTake(other.string(), second, holder, error),
+                  ListLock::Outcome::Busy);
+        EXPECT_EQ(holder.pid, c.holderKnown ? ::getpid() : 0);
+        first.reset();
+        EXPECT_EQ(ListLock::tryTake(other.string(), second, holder, error),
+                  ListLock::Outcome::Taken);
+        EXPECT_EQ(ListLock::tryTake(list.string(), first, holder, error), ListLock::Outcome::Busy);
+    }
+}
+
+} // namespace
+} // namespace tovik
