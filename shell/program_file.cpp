@@ -1,6 +1,6 @@
 #include "shell/program_file.h"
 
-#include "shell/replace_file.h"
+#include "platform/files/replace_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -228,7 +228,8 @@ bool WriteConfigRecord(const std::string& path, std::int64_t imageSize, const Co
     }
     // A running program file cannot be opened for writing on Linux, and writing in place
     // could leave half a record: a new file replaces the old one, with its owner and mode.
-    return ReplaceFile(path, *image + record.ToBytes(), permissions, owner, error);
+    return ReplaceFile(path, path + ".new", *image + record.ToBytes(),
+                       {.permissions = permissions, .owner = owner}, error);
 }
 
 } // namespace tovik

@@ -1,7 +1,7 @@
 #include "shell/user_record.h"
 
 #include "platform/files/file_access.h"
-#include "shell/replace_file.h"
+#include "platform/files/replace_file.h"
 
 #include <cerrno>
 
@@ -32,7 +32,7 @@ std::optional<UserRecordInfo> ReadUserRecord(const std::string& path, IoError& e
 
 bool WriteUserRecord(const std::string& path, const ConfigRecord& record, IoError& error) {
     return hostaccess::MakeDirectories(hostfs::DirectoryOf(path), error) &&
-           ReplaceFile(path, record.ToBytes(), 0600, std::nullopt, error);
+           ReplaceFile(path, path + ".new", record.ToBytes(), {.permissions = 0600}, error);
 }
 
 } // namespace tovik

@@ -1,6 +1,7 @@
 #include "store/printable_list.h"
 
 #include "platform/dos/dos_io.h"
+#include "platform/files/replace_file.h"
 
 namespace tovik {
 namespace {
@@ -61,26 +62,7 @@ void MakeActionList(const StoreFailure& failure, const DosView& dos, const Actio
     }
     const auto from = HostPathOf(dos, aside, error);
     const auto to = from ? HostPathOf(dos, asc, error) : std::nullopt;
-    if (!to) {
-        failure.ioError(error);
-    }
-    bool taken = false;
-    if (!hostfs::NameInUse(*from, taken, error)) {
-        failure.ioError(error);
-    }
-    IoError ignored;
-    if (taken) {
-        hostfs::Remove(*from, ignored);
-    }
-    auto file = HostFile::open(*from, HostFile::Mode::CreateOwn, error);
-    if (!file) {
-        failure.ioError(error);
-    }
-    if (!file->write(PrintableList(table, renegadeVersion), error) || !file->flush(error) ||
-        !file->close(error) || !hostfs::Rename(*from, *to, error) ||
-        !hostfs::SyncDirectoryOf(*to, error)) {
-        file->close(ignored);
-        hostfs::Remove(*from, ignored);
+    if (!to || !ReplaceFile(*to, *from, PrintableList(table, renegadeVersion), {}, error)) {
         failure.ioError(error);
     }
 }

@@ -35,7 +35,9 @@ public:
     void removeTmp() const {
         IoError ignored;
         bool there = false;
-        if (DosNameInUse(dos_, files_.Tmp, there, ignored) && there) {
+        // Only a file of ours: something odd under the name was refused, and stays.
+        if (RegularOrAbsent(dos_, files_.Tmp, ignored) &&
+            DosNameInUse(dos_, files_.Tmp, there, ignored) && there) {
             dos_.Delete(files_.Tmp, ignored);
         }
     }

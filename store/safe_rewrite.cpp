@@ -34,8 +34,7 @@ std::string besideName(const std::string& dosPath, std::string_view name) {
     return dosPath.substr(0, dosPath.rfind('\\') + 1) + std::string(name);
 }
 
-Places placesOf(const StoreFailure& failure, const DosView& dos, const ListFiles& files) {
-    IoError error;
+std::optional<Places> placesOf(const DosView& dos, const ListFiles& files, IoError& error) {
     const auto tmp = HostPathOf(dos, files.Tmp, error);
     const auto bak = tmp ? HostPathOf(dos, files.Bak, error) : std::nullopt;
     const auto lst = bak ? HostPathOf(dos, files.Lst, error) : std::nullopt;
@@ -43,9 +42,18 @@ Places placesOf(const StoreFailure& failure, const DosView& dos, const ListFiles
         lst ? HostPathOf(dos, besideName(files.Bak, BackupCopyName), error) : std::nullopt;
     std::optional<std::string> target;
     if (!copy || !hostfs::LinkTarget(*lst, target, error)) {
-        failure.ioError(error);
+        return std::nullopt;
     }
     return Places{*tmp, *bak, *lst, target.value_or(*lst), *copy};
+}
+
+Places placesOf(const StoreFailure& failure, const DosView& dos, const ListFiles& files) {
+    IoError error;
+    auto at = placesOf(dos, files, error);
+    if (!at) {
+        failure.ioError(error);
+    }
+    return std::move(*at);
 }
 
 void removeIfThere(const std::string& path) {
@@ -122,12 +130,21 @@ bool sameFile(const DosView& dos, std::string_view a, std::string_view b) {
 CommitOutcome CommitRewrite(const StoreFailure& failure, const DosView& dos, const ListFiles& files,
                             const std::optional<FileStamp>& expected) {
     IoError error;
-    if (!RegularOrAbsent(dos, files.Bak, error)) {
-        failure.ioError(error);
-    }
-    const Places at = placesOf(failure, dos, files);
     // Until the new list takes the name, a failure leaves the former list alone and takes
     // the new one away.
+    const auto failEarly = [&](const IoError& why) {
+        IoError ignored;
+        dos.Delete(files.Tmp, ignored);
+        failure.ioError(why);
+    };
+    if (!RegularOrAbsent(dos, files.Bak, error)) {
+        failEarly(error);
+    }
+    const auto placed = placesOf(dos, files, error);
+    if (!placed) {
+        failEarly(error);
+    }
+    const Places& at = *placed;
     const auto fail = [&](const IoError& why) {
         removeIfThere(at.tmp);
         removeIfThere(at.backupCopy);

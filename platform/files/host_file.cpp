@@ -128,8 +128,11 @@ std::optional<HostFile> HostFile::open(const std::string& path, Mode mode, IoErr
         ::close(fd);
         return std::nullopt;
     }
-    // Regular files never block; the flag goes so that nothing later depends on it.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Regular files never block; the flag goes so that nothing later depends on it. Flags
+    // that cannot be read are left alone: -1 as flags would turn on every other one.
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) {
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
     return HostFile(fd, path);
 }
 

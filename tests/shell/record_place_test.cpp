@@ -1,8 +1,8 @@
 // Where the record is kept: the program file when it may be replaced, else a file of the
 // user's own; how start-up finds it there, and what a save that cannot be made says.
+#include "platform/files/replace_file.h"
 #include "shell/config_save.h"
 #include "shell/program_file.h"
-#include "shell/replace_file.h"
 #include "shell/startup.h"
 #include "shell/user_record.h"
 #include "support/installation.h"
