@@ -56,6 +56,11 @@ Places placesOf(const StoreFailure& failure, const DosView& dos, const ListFiles
     return std::move(*at);
 }
 
+std::optional<std::string> bytesOf(const std::string& path, IoError& error) {
+    auto file = HostFile::open(path, HostFile::Mode::Read, error);
+    return file ? file->readAll(error) : std::nullopt;
+}
+
 void removeIfThere(const std::string& path) {
     IoError ignored;
     bool there = false;
@@ -163,6 +168,13 @@ CommitOutcome CommitRewrite(const StoreFailure& failure, const DosView& dos, con
         removeIfThere(at.tmp);
         return CommitOutcome::ChangedMeanwhile;
     }
+    // What the former list holds now, to tell at the swap whether it is still that: a change
+    // in place that puts its time back shows in the bytes alone, since the link and the swap
+    // move the change time too.
+    std::optional<std::string> formerBytes;
+    if (now.exists && !(formerBytes = bytesOf(at.target, error))) {
+        fail(error);
+    }
     bool bakThere = false;
     if (!dos.FileExists(files.Bak, bakThere, error) ||
         (bakThere && !dos.Delete(files.Bak, error))) {
@@ -173,6 +185,12 @@ CommitOutcome CommitRewrite(const StoreFailure& failure, const DosView& dos, con
     if (keptAs == Kept::No) {
         removeIfThere(at.bak);
         fail(error);
+    }
+    if (now.exists && !kept.sameContents(now)) {
+        // Changed between the last look and the backup: theirs stays, ours goes.
+        removeIfThere(at.bak);
+        removeIfThere(at.tmp);
+        return CommitOutcome::ChangedMeanwhile;
     }
     // A link into another file system cannot take a rename from here: the new list is
     // copied beside its target first.
@@ -212,7 +230,11 @@ CommitOutcome CommitRewrite(const StoreFailure& failure, const DosView& dos, con
         // The new list has the name; what is left over, the next start clears.
         failure.ioError(error);
     }
-    if (checkable && !former.sameContents(kept)) {
+    std::optional<std::string> formerNow;
+    if (checkable && former.sameContents(kept) && !(formerNow = bytesOf(formerAt, error))) {
+        failure.ioError(error);
+    }
+    if (checkable && (!former.sameContents(kept) || formerNow != formerBytes)) {
         IoError undo;
         const bool undone = replaced == Replaced::Exchanged
                                 ? hostfs::Exchange(from, at.target, undo)

@@ -6,8 +6,10 @@
 #include <ctime>
 #include <fcntl.h>
 #include <pwd.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 
@@ -73,6 +75,43 @@ LockHolder readNote(const std::string& path) {
     return holder;
 }
 
+// Without a note beside the list (a hard link of a list elsewhere, whose holder noted itself
+// there): the process the kernel names for the lock on the file, and its account.
+LockHolder holderOf(int fd) {
+    LockHolder holder;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return holder;
+    }
+    std::FILE* const locks = std::fopen("/proc/locks", "re");
+    if (locks == nullptr) {
+        return holder;
+    }
+    char line[256];
+    while (holder.pid == 0 && std::fgets(line, sizeof line, locks) != nullptr) {
+        char kind[16] = {};
+        long pid = 0;
+        unsigned major = 0, minor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(line, "%*d: %15s %*s %*s %ld %x:%x:%llu", kind, &pid, &major, &minor,
+                        &inode) == 5 &&
+            std::string_view(kind) == "FLOCK" && inode == st.st_ino &&
+            major == ::major(st.st_dev) && minor == ::minor(st.st_dev) && pid != ::getpid()) {
+            holder.pid = pid;
+        }
+    }
+    std::fclose(locks);
+    struct stat proc {};
+    const std::string dir = "/proc/" + std::to_string(holder.pid);
+    if (holder.pid != 0 && ::stat(dir.c_str(), &proc) == 0) {
+        const passwd* entry = ::getpwuid(proc.st_uid);
+        holder.account = entry != nullptr && entry->pw_name != nullptr
+                             ? entry->pw_name
+                             : std::to_string(proc.st_uid);
+    }
+    return holder;
+}
+
 // The file a list's name stands for: the target of a symbolic link, else the name itself.
 std::string listFile(const std::string& listPath) {
     char* resolved = ::realpath(listPath.c_str(), nullptr);
@@ -121,9 +160,12 @@ ListLock::Outcome ListLock::tryTake(const std::string& listPath, std::optional<L
         case Flock::Taken:
             break;
         case Flock::Busy:
+            holder = readNote(note);
+            if (holder.pid == 0) {
+                holder = holderOf(fileFd);
+            }
             ::close(fileFd);
             ::close(dirFd);
-            holder = readNote(note);
             return Outcome::Busy;
         case Flock::Failed:
             ::close(fileFd);

@@ -736,8 +736,10 @@ TEST_P(LinkedBoardsE2e, ACopyWaitsForTheOtherAndBothChangesGoIn) {
     ASSERT_TRUE(WaitUntilHeld(*program, {SYS_renameat2}));
     b.sendKey("y");
     EXPECT_TRUE(b.waitForText("Another TOVIK is changing the action list in C:\\RENEGADE\\MISC\\"));
-    EXPECT_TRUE(
-        b.waitForText("(" + OwnAccount() + ", process " + std::to_string(*program) + ", since "));
+    // Beside a hard link there is no note: the kernel's record of the lock names the holder.
+    const bool hardLink = GetParam().reach == Reach::HardLink;
+    EXPECT_TRUE(b.waitForText("(" + OwnAccount() + ", process " + std::to_string(*program) +
+                              (hardLink ? ")" : ", since ")));
     const std::string meanwhile = ReadText(listOf(secondDrive));
     if (HeldAtCall(*program, {SYS_renameat2}, {})) {
         EXPECT_TRUE(HoldsName(meanwhile, "HUG")) << "the second copy wrote while the first held";
@@ -748,6 +750,13 @@ TEST_P(LinkedBoardsE2e, ACopyWaitsForTheOtherAndBothChangesGoIn) {
     b.sendKey("Space");
     ASSERT_TRUE(b.waitForText("DELETE: [···"));
     const auto both = NamesWithout(Names(original), {"WAVE", "HUG"});
+    if (hardLink) {
+        // A rewrite makes a new file, as it must to keep a whole list at every moment: the
+        // first one parts the hard link, and each board keeps its own change (README says so).
+        EXPECT_EQ(Names(ReadText(listOf(first))), NamesWithout(Names(original), {"WAVE"}));
+        EXPECT_EQ(Names(ReadText(listOf(secondDrive))), NamesWithout(Names(original), {"HUG"}));
+        return;
+    }
     EXPECT_EQ(Names(ReadText(listOf(first))), both) << "the first board's list";
     EXPECT_EQ(Names(ReadText(listOf(secondDrive))), both) << "the second board's list";
     if (GetParam().reach == Reach::SymbolicLinks) {
