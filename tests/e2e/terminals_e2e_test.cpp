@@ -154,6 +154,19 @@ TEST_P(Terminals, CursorShowsInTheEditorFormAndItsQuestionAndNotAtTheMenu) {
     EXPECT_TRUE(cursorShown(false));
 }
 
+// The form calls the field editor again after every typed key; overwrite stays on.
+TEST_P(Terminals, OverwriteLastsOverSeveralKeys) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(IntoSenderLine(session));
+    session.sendKeys({"Home", "IC"});
+    session.typeText("123");
+    EXPECT_TRUE(session.waitForTextAt(7, 1, "[123ou hug ^4%R^3 warmly.\u00b7"));
+    EXPECT_EQ(session.screen().cursor().col, 5);
+    session.sendKeys({"IC"});
+    session.typeText("4");
+    EXPECT_TRUE(session.waitForTextAt(7, 1, "[1234ou hug ^4%R^3 warmly.\u00b7"));
+}
+
 TEST_P(Terminals, KeypadKeysTypeTheirCharacters) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(IntoSenderLine(session));
