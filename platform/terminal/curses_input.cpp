@@ -11,20 +11,42 @@
 
 namespace tovik {
 
-std::optional<TermInput> CursesTerminal::State::readNow() {
-    for (;;) {
+namespace {
+
+// One character or key code from ncurses: ERR, KEY_CODE_YES for a key code, or OK.
+int readCurses(bool unicode, int& code) {
+    if (unicode) {
         wint_t ch = 0;
         const int result = wget_wch(stdscr, &ch);
+        code = static_cast<int>(ch);
+        return result;
+    }
+    // Byte by byte: outside a UTF-8 locale wget_wch takes a byte the C library cannot
+    // convert (Alt-x with the meta bit, 0xF8) as the start of a character and swallows
+    // the keys after it.
+    code = wgetch(stdscr);
+    if (code == ERR) {
+        return ERR;
+    }
+    return code >= KEY_MIN ? KEY_CODE_YES : OK;
+}
+
+} // namespace
+
+std::optional<TermInput> CursesTerminal::State::readNow() {
+    for (;;) {
+        int code = 0;
+        const int result = readCurses(unicode, code);
         if (result == ERR) {
             return std::nullopt;
         }
         if (result == KEY_CODE_YES) {
-            if (const auto input = MapCursesKey(static_cast<int>(ch))) {
+            if (const auto input = MapCursesKey(code)) {
                 return input;
             }
             continue; // KEY_RESIZE and the like
         }
-        return TermInput::character(static_cast<char32_t>(ch));
+        return TermInput::character(static_cast<char32_t>(code));
     }
 }
 

@@ -49,10 +49,11 @@ class Terminals : public ::testing::TestWithParam<TerminalType> {
 protected:
     // The configured demo on this terminal type. Under `script`, every byte the program
     // writes is kept in output.log as well.
-    ::testing::AssertionResult start(bool recorded = false) {
+    ::testing::AssertionResult start(bool recorded = false, const char* lang = "C.UTF-8") {
         InstallDemo(dir, DemoRecord());
         Launch launch = DemoLaunch(dir);
         launch.env["TERM"] = GetParam().term;
+        launch.env["LANG"] = lang;
         if (recorded) {
             launch.command = {"/usr/bin/script",
                               "-q",
@@ -270,6 +271,18 @@ TEST_P(Terminals, AltXAsTheMetaBitLeavesSetup) {
     ASSERT_TRUE(session.waitForText("Path of Renegade files (RENEGADE.DAT):"));
     ASSERT_TRUE(session.waitForIdle());
     session.typeText("\u00f8"); // Alt-x as xterm sends it with eightBitInput, in UTF-8
+    EXPECT_EQ(session.waitForExit(), 0);
+}
+
+// As xterm sends it by default outside a UTF-8 locale: one byte. The keys after it count.
+TEST_P(Terminals, AltXAsTheMetaBitByteLeavesSetupInAnEightBitLocale) {
+    ASSERT_TRUE(start(false, "C"));
+    session.sendKey("s");
+    ASSERT_TRUE(session.waitForText("Path of Renegade files (RENEGADE.DAT):"));
+    session.sendBytes("\xe9");
+    session.typeText("Q");
+    ASSERT_TRUE(session.waitForTextAt(5, 1, "[eQ\\RENEGADE\\"));
+    session.sendBytes("\xf8");
     EXPECT_EQ(session.waitForExit(), 0);
 }
 

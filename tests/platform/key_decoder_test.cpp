@@ -157,8 +157,10 @@ TEST(KeyDecoder, EscBeforeADecodedKeyKeepsBoth) {
 }
 
 TEST(KeyDecoder, Latin1BytesOutsideUnicodeLocales) {
-    // Alt-x with the meta bit set is the byte 0xF8, which code page 437 does not hold.
-    EXPECT_EQ(decodeAll({TermInput::character(0xF8)}, false), (std::vector<DosKey>{X(45)}));
+    // Alt-x with the meta bit set is the byte 0xF8 (0xD8 with Shift), which code page 437
+    // does not hold.
+    EXPECT_EQ(decodeAll({TermInput::character(0xF8), TermInput::character(0xD8)}, false),
+              (std::vector<DosKey>{X(45), X(45)}));
     const std::deque<TermInput> inputs = {TermInput::character(0xE9), TermInput::character(0x41)};
     EXPECT_EQ(decodeAll(inputs, false), (std::vector<DosKey>{C(130), C('A')}));
 }
