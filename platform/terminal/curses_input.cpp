@@ -41,7 +41,7 @@ std::optional<TermInput> CursesTerminal::State::readNow() {
             return std::nullopt;
         }
         if (result == KEY_CODE_YES) {
-            if (const auto input = MapCursesKey(code)) {
+            if (const auto input = MapCursesKey(code, decoder.pfKeys())) {
                 return input;
             }
             continue; // KEY_RESIZE and the like

@@ -70,6 +70,7 @@ CursesTerminal::Opened CursesTerminal::open() {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
+    terminfo::keepKeypadNumeric();
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
     // How long the bytes of one key may lie apart. Over a network link they can arrive
@@ -78,7 +79,7 @@ CursesTerminal::Opened CursesTerminal::open() {
         set_escdelay(DefaultEscDelayMs);
     }
     state->unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    state->decoder = KeyDecoder(state->unicode);
+    state->decoder = KeyDecoder(state->unicode, terminfo::pfKeysOfEntry());
     state->lineDrawing = terminfo::sevenBitLineDrawing();
     state->setUpColours();
     const FrameWriter::Glyphs glyphs = state->unicode       ? FrameWriter::Glyphs::Unicode
