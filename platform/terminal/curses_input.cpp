@@ -1,11 +1,13 @@
 #include "platform/terminal/curses_keys.h"
 #include "platform/terminal/curses_state.h"
+#include "platform/terminal/terminal_signals.h"
 
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <curses.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <utility>
 
@@ -50,6 +52,19 @@ std::optional<TermInput> CursesTerminal::State::readNow() {
     }
 }
 
+bool CursesTerminal::State::inputEnded() const {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) {
+        return false;
+    }
+    if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        return true;
+    }
+    // Readable, yet nothing waits to be read: a read gives 0 or fails with EIO.
+    int waiting = 0;
+    return (p.revents & POLLIN) != 0 && (::ioctl(fd, FIONREAD, &waiting) != 0 || waiting == 0);
+}
+
 std::optional<TermInput> CursesTerminal::State::readWithinEscDelay() {
     wtimeout(stdscr, get_escdelay());
     auto input = readNow();
@@ -72,6 +87,10 @@ std::optional<DosKey> CursesTerminal::pollKey() {
             input = s.readNow();
         }
         if (!input) {
+            // Else poll would say "readable" for ever, and a wait for keys would spin.
+            if (s.inputEnded()) {
+                terminal_signals::endAsHungUp();
+            }
             return std::nullopt;
         }
         const auto key = s.decoder.decode(*input, ready);
@@ -100,10 +119,7 @@ DosKey CursesTerminal::waitKey() {
             }
             s.onResize();
         }
-        if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
-            (fds[0].revents & POLLIN) == 0) {
-            break; // the terminal went away
-        }
+        // A terminal that went away ends the program in pollKey.
     }
     s.shutDown();
     std::exit(static_cast<int>(ExitStatus::Failure));

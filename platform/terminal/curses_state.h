@@ -37,6 +37,8 @@ struct CursesTerminal::State {
 
     std::optional<TermInput> readNow();
     std::optional<TermInput> readWithinEscDelay();
+    // Nothing left to read, and never will be: the terminal hung up or its other end closed.
+    bool inputEnded() const;
     void setUpColours();
     void send(const std::string& bytes);
     void draw(const ScreenModel& model, const CursorState& cursor);

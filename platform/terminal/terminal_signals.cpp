@@ -93,6 +93,20 @@ void disarmRestore() {
     emergency.fd = -1;
 }
 
+void endAsHungUp() {
+    restoreTerminalNow();
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(SIGHUP, &fallback, nullptr);
+    sigset_t hangUp;
+    sigemptyset(&hangUp);
+    sigaddset(&hangUp, SIGHUP);
+    ::sigprocmask(SIG_UNBLOCK, &hangUp, nullptr);
+    std::raise(SIGHUP);
+    ::_exit(128 + SIGHUP); // not reached: the signal ends the process
+}
+
 void wakeOnResize(int fd) {
     emergency.wakePipe = fd;
     struct sigaction winch {};

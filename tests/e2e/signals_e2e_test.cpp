@@ -1,6 +1,7 @@
 // Signals that end the program while it waits for a key: the terminal is given back and
-// no file has been touched.
+// no file has been touched. A terminal that goes away ends it as a SIGHUP does.
 #include "e2e/demo_install.h"
+#include "e2e/proc_stat.h"
 #include "support/temp_tree.h"
 
 #include <algorithm>
@@ -202,6 +203,89 @@ INSTANTIATE_TEST_SUITE_P(Places, SignalE2e, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<SignalCase>& test) {
                              return std::string(test.param.place->name) + "_" +
                                     test.param.signalName;
+                         });
+
+bool Alive(int pid) {
+    const auto stat = readProcStat(pid);
+    return stat && stat->state != 'Z';
+}
+
+// The terminal closed under the program (a window closed, an SSH link dropped), with
+// SIGHUP at its default or ignored (nohup, trap '' HUP, a launcher that ignores it).
+struct HangUpCase {
+    const Place* place;
+    const char* term;
+    bool ignored;
+};
+
+void PrintTo(const HangUpCase& c, std::ostream* out) {
+    *out << c.place->name << " " << c.term << (c.ignored ? " SIGHUP ignored" : "");
+}
+
+std::vector<HangUpCase> HangUpCases() {
+    std::vector<HangUpCase> cases;
+    for (const char* term : {"tmux-256color", "xterm-256color"}) {
+        for (std::size_t place = 0; place < 3; ++place) { // the menu, a form, a question
+            cases.push_back({&Places()[place], term, true});
+        }
+    }
+    cases.push_back({&Places()[1], "xterm-256color", false});
+    cases.push_back({&Places()[2], "tmux-256color", false});
+    return cases;
+}
+
+class HangUpE2e : public ::testing::TestWithParam<HangUpCase> {};
+
+// The program ends at once with the status of a hang-up, wherever it waits, and lets go of
+// the list: a second copy gets to its menu.
+TEST_P(HangUpE2e, EndsWithinASecondAndLetsASecondCopyIn) {
+    const HangUpCase& c = GetParam();
+    TmuxSession first;
+    const fs::path dir = first.scratchDir();
+    InstallDemo(dir, DemoRecord());
+    const std::string list = ReadText(dir / "RENEGADE/MISC/ACTIONS.LST");
+    Launch launch = DemoLaunch(dir);
+    launch.env["TERM"] = c.term;
+    // The shell outlives the terminal to note the status; the program keeps SIGHUP as the
+    // shell had it (a trap is undone for it, an ignored signal stays ignored).
+    const std::string script = std::string("trap ") + (c.ignored ? "''" : ":") +
+                               " HUP; sh -c 'echo $$ > tovik.pid; exec \"$0\"' \"$0\"; "
+                               "echo $? > tovik.status";
+    launch.command = {"/bin/sh", "-c", script, launch.command.front()};
+    ASSERT_TRUE(first.start(launch));
+    ASSERT_TRUE(first.waitForText("[Q]uit TOVIK"));
+    const auto pid = awaitLine(dir / "tovik.pid");
+    ASSERT_TRUE(pid);
+    ASSERT_TRUE(c.place->approach(first));
+    ASSERT_TRUE(first.waitForIdle());
+
+    ASSERT_TRUE(first.hangUp());
+    const int program = std::stoi(*pid);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (Alive(program) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const bool ended = !Alive(program);
+    if (!ended) {
+        ::kill(program, SIGKILL); // nothing spins on after the test
+    }
+    EXPECT_TRUE(ended) << "still running a second after the hang-up";
+    EXPECT_EQ(awaitLine(dir / "tovik.status"), std::to_string(128 + SIGHUP));
+    EXPECT_EQ(ReadText(dir / "RENEGADE/MISC/ACTIONS.LST"), list);
+    EXPECT_FALSE(fs::exists(dir / "RENEGADE/MISC/ACTIONS.TMP"));
+
+    TmuxSession second;
+    ASSERT_TRUE(second.start(DemoLaunch(dir)));
+    EXPECT_TRUE(second.waitForText("[Q]uit TOVIK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, HangUpE2e, ::testing::ValuesIn(HangUpCases()),
+                         [](const ::testing::TestParamInfo<HangUpCase>& test) {
+                             std::string name = std::string(test.param.place->name) + "_" +
+                                                test.param.term +
+                                                (test.param.ignored ? "_ignored" : "");
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
                          });
 
 } // namespace
