@@ -82,6 +82,7 @@ std::optional<DosKey> CursesTerminal::pollKey() {
         return now ? s.readNow() : s.readWithinEscDelay();
     };
     for (;;) {
+        s.answerSignals();
         auto input = s.decoder.takePending();
         if (!input) {
             input = s.readNow();
@@ -94,6 +95,12 @@ std::optional<DosKey> CursesTerminal::pollKey() {
             return std::nullopt;
         }
         const auto key = s.decoder.decode(*input, ready);
+        // Ctrl-Z is never text: it suspends, as in other full-screen programs, where the
+        // job control allows it, and is dropped otherwise.
+        if (key == DosKey::character(keychar::CtrlZ)) {
+            s.suspend();
+            continue;
+        }
         if (key && !s.tooSmall) {
             return key; // keys typed while the screen cannot be seen are dropped
         }
@@ -117,7 +124,7 @@ DosKey CursesTerminal::waitKey() {
             std::array<char, 64> drain{};
             while (::read(s.wakeRead, drain.data(), drain.size()) > 0) {
             }
-            s.onResize();
+            s.answerSignals();
         }
         // A terminal that went away ends the program in pollKey.
     }

@@ -28,6 +28,8 @@ struct CursesTerminal::State {
     ColourDepth depth = ColourDepth::None;
     bool tooSmall = false;
     bool ended = false;
+    // A stop goes back to a shell that can continue us.
+    bool jobControl = false;
     KeyDecoder decoder;
     ScreenModel last;
     CursorState lastCursor;
@@ -44,6 +46,11 @@ struct CursesTerminal::State {
     void draw(const ScreenModel& model, const CursorState& cursor);
     void onResize();
     void showTooSmall(int rows, int cols);
+    // Answers SIGWINCH, SIGTSTP and SIGCONT, which only note that they came.
+    void answerSignals();
+    // Gives the terminal back, stops, and takes it again with everything painted anew.
+    void suspend();
+    void resume();
     void shutDown();
 };
 

@@ -18,7 +18,23 @@ void disarmRestore();
 // blocked.
 [[noreturn]] void endAsHungUp();
 
-// SIGWINCH writes a byte to `fd` (a non-blocking pipe), so that a wait for keys wakes up.
-void wakeOnResize(int fd);
+// What the signals below asked for since the last look.
+struct Wakes {
+    bool resized = false;
+    bool stopAsked = false; // SIGTSTP
+    bool continued = false; // SIGCONT
+};
+
+// SIGWINCH, SIGTSTP and SIGCONT write a byte to `fd` (a non-blocking pipe), so that a wait
+// for keys wakes up, and are noted for takeWakes(). SIGTSTP no longer stops the process
+// where it is: stopHere() does, once the terminal is given back. Returns whether SIGTSTP is
+// caught; one ignored at the start stays ignored.
+bool wakeOnSignals(int fd);
+
+// What the signals asked for since the last call.
+Wakes takeWakes();
+
+// Stops the process as SIGTSTP at its default action would; returns once it is continued.
+void stopHere();
 
 } // namespace tovik::terminal_signals
