@@ -44,9 +44,12 @@ constexpr std::array<std::string_view, 4> Captions = {
     "The line the Receiver sees.          ",
 };
 
+// Where a field's edit stands between the calls of the field editor; a fresh visit starts
+// from the defaults, in insert mode.
 struct Position {
     int cursorCol = 1;
     int firstVisible = 1;
+    bool overwrite = false;
 };
 
 class EditorForm {
@@ -196,10 +199,11 @@ void EditorForm::editName() {
     FieldEditorParams field = nameField(NameOptions);
     field.cursorCol = position().cursorCol;
     field.firstVisible = position().firstVisible;
+    field.overwrite = position().overwrite;
     field.escapeText = openingName_;
     FieldEditor(console_, field);
     name_ = field.text;
-    position() = Position{field.cursorCol, field.firstVisible};
+    position() = Position{field.cursorCol, field.firstVisible, field.overwrite};
 
     int exitCode = field.exitCode;
     console_.setForeground(3);
@@ -239,10 +243,11 @@ bool EditorForm::editLine() {
     FieldEditorParams edit = lineField(field, LineOptions);
     edit.cursorCol = position().cursorCol;
     edit.firstVisible = position().firstVisible;
+    edit.overwrite = position().overwrite;
     edit.escapeText = openingLines_.Line(field);
     FieldEditor(console_, edit);
     lines_.Line(field) = edit.text;
-    position() = Position{edit.cursorCol, edit.firstVisible};
+    position() = Position{edit.cursorCol, edit.firstVisible, edit.overwrite};
 
     const int afterLast = create_ ? 1 : NameField;
     const int beforeFirst = create_ ? 4 : NameField;

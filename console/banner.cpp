@@ -14,6 +14,8 @@ void TitleBanner(Console& console) {
 void PressAnyKey(Console& console) {
     console.setColor(10, 0);
     console.write("Press the <ANY> key if you can find it ...");
+    // Whatever came before (a field closed, a question answered): the wait looks the same.
+    console.showCursor();
     console.waitKey();
 }
 

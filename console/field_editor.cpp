@@ -113,7 +113,7 @@ public:
     FieldSession(Console& console, const FieldEditorParams& field, const FieldOptions& options)
         : console_(console), field_(field), options_(options), text_(field.text),
           cursorCol_(field.cursorCol), firstVisible_(field.firstVisible),
-          insert_(!options.overwrite) {
+          insert_(!options.overwrite && !field.overwrite) {
         if (options_.trim) {
             trimBlanks(text_);
         }
@@ -125,6 +125,7 @@ public:
 
     int cursorCol() const { return cursorCol_; }
     int firstVisible() const { return firstVisible_; }
+    bool overwrite() const { return !insert_; }
     const std::string& workingText() const { return text_; }
 
     void drawFrame() {
@@ -393,6 +394,7 @@ void FieldEditor(Console& console, FieldEditorParams& field) {
     if (options.display == Display::ShowOnly) {
         field.cursorCol = session.cursorCol();
         field.firstVisible = session.firstVisible();
+        field.overwrite = session.overwrite();
         return;
     }
 
@@ -412,6 +414,7 @@ void FieldEditor(Console& console, FieldEditorParams& field) {
     field.text = std::move(result);
     field.cursorCol = session.cursorCol();
     field.firstVisible = session.firstVisible();
+    field.overwrite = session.overwrite();
     field.exitCode = *ending;
 }
 

@@ -7,8 +7,8 @@
 namespace tovik {
 
 // One framed, sideways-scrolling text field. Inputs are read on entry; cursorCol,
-// firstVisible and text are written back, so a second call resumes where the user left
-// off; exitCode tells how the edit ended (see console/exit_codes.h).
+// firstVisible, overwrite and text are written back, so a second call resumes where the
+// user left off; exitCode tells how the edit ended (see console/exit_codes.h).
 struct FieldEditorParams {
     int row = 1;
     int column = 1; // the opening bracket; the window starts one column to its right
@@ -26,6 +26,8 @@ struct FieldEditorParams {
     std::string options{};
     std::string escapeText{}; // what text becomes on Esc
     std::string text{};
+    // Typing replaces the character under the cursor. The I option starts so as well.
+    bool overwrite = false;
     int exitCode = 0;
 };
 

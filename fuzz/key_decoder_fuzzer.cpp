@@ -44,11 +44,14 @@ std::deque<Event> Events(tovik::fuzz::Bytes& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     tovik::fuzz::Bytes in(data, size);
-    const bool unicode = (in.byte() & 1) != 0;
+    const std::uint8_t mode = in.byte();
+    const bool unicode = (mode & 1) != 0;
+    const auto pfKeys = (mode & 2) != 0 ? tovik::KeyDecoder::PfKeys::Keypad
+                                        : tovik::KeyDecoder::PfKeys::FunctionKeys;
     std::deque<Event> events = Events(in);
     const std::size_t inputs = events.size();
 
-    tovik::KeyDecoder decoder(unicode);
+    tovik::KeyDecoder decoder(unicode, pfKeys);
     // What the terminal has ready at once; a pause answers "nothing" one time.
     const tovik::KeyDecoder::ReadyInput ready = [&events]() -> std::optional<tovik::TermInput> {
         if (events.empty()) {

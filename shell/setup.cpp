@@ -38,7 +38,7 @@ constexpr int MaxScheme = 32767;
 
 constexpr std::string_view VersionTexts[] = {"7-17 Beta and before", "12-25 Exp and later"};
 constexpr std::string_view Preview = "|07|16  ^0 0 ^1 1 ^2 2 ^3 3 ^4 4 ^5 5 ^6 6 ^7 7 ^8 8 ^9 9 ";
-constexpr std::string_view PathOptions = "E;I;U;-*? ,+/;[]|\"";
+constexpr std::string_view PathOptions = "E;U;-*? ,+/;[]|\"";
 
 enum class Field { Path = 1, Version = 2, Scheme = 3 };
 enum class CheckStatus { Passed = 0, Failed = -1, Due = 1, Finished = 2 };
@@ -51,6 +51,7 @@ struct SetupState {
     CheckStatus status = CheckStatus::Passed;
     int cursorCol = 1;
     int firstVisible = 1;
+    bool overwrite = true;
     int schemeCount = 0;
     RenegadeDirs dirs;
 };
@@ -273,9 +274,11 @@ void SetupScreen::editField() {
     }
 }
 
+// Each visit starts at the path's start, in overwrite; the calls within one keep the mode.
 void SetupScreen::editPath() {
     state_.cursorCol = 1;
     state_.firstVisible = 1;
+    state_.overwrite = true;
     for (;;) {
         FieldEditorParams field{.row = PathRow,
                                 .maxLength = PathLength,
@@ -284,11 +287,13 @@ void SetupScreen::editPath() {
                                 .firstVisible = state_.firstVisible,
                                 .options = std::string(PathOptions),
                                 .escapeText = state_.path,
-                                .text = state_.path};
+                                .text = state_.path,
+                                .overwrite = state_.overwrite};
         FieldEditor(console_, field);
         state_.path = field.text;
         state_.cursorCol = field.cursorCol;
         state_.firstVisible = field.firstVisible;
+        state_.overwrite = field.overwrite;
         switch (field.exitCode) {
         case ec::Enter:
         case ec::Tab:

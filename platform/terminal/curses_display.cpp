@@ -38,6 +38,7 @@ void CursesTerminal::State::send(const std::string& bytes) {
 void CursesTerminal::State::draw(const ScreenModel& model, const CursorState& cursor) {
     last = model;
     lastCursor = cursor;
+    answerSignals(); // a frame after a stop paints everything
     if (tooSmall) {
         return;
     }

@@ -47,7 +47,7 @@ TermInput fromDosKey(DosKey key) {
 
 } // namespace
 
-std::optional<TermInput> MapCursesKey(int code) {
+std::optional<TermInput> MapCursesKey(int code, KeyDecoder::PfKeys pfKeys) {
     if (std::find(NotKeys.begin(), NotKeys.end(), code) != NotKeys.end()) {
         return std::nullopt;
     }
@@ -59,7 +59,7 @@ std::optional<TermInput> MapCursesKey(int code) {
     // The first sequence the terminal's entry binds to the code.
     const std::unique_ptr<char, FreeDeleter> bound(keybound(code, 0));
     if (bound) {
-        if (const auto key = KeyDecoder::decodeSequence(bound.get())) {
+        if (const auto key = KeyDecoder::decodeSequence(bound.get(), pfKeys)) {
             return fromDosKey(*key);
         }
     }

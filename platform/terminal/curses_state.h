@@ -28,6 +28,8 @@ struct CursesTerminal::State {
     ColourDepth depth = ColourDepth::None;
     bool tooSmall = false;
     bool ended = false;
+    // A stop goes back to a shell that can continue us.
+    bool jobControl = false;
     KeyDecoder decoder;
     ScreenModel last;
     CursorState lastCursor;
@@ -37,11 +39,18 @@ struct CursesTerminal::State {
 
     std::optional<TermInput> readNow();
     std::optional<TermInput> readWithinEscDelay();
+    // Nothing left to read, and never will be: the terminal hung up or its other end closed.
+    bool inputEnded() const;
     void setUpColours();
     void send(const std::string& bytes);
     void draw(const ScreenModel& model, const CursorState& cursor);
     void onResize();
     void showTooSmall(int rows, int cols);
+    // Answers SIGWINCH, SIGTSTP and SIGCONT, which only note that they came.
+    void answerSignals();
+    // Gives the terminal back, stops, and takes it again with everything painted anew.
+    void suspend();
+    void resume();
     void shutDown();
 };
 

@@ -42,8 +42,12 @@ CursesTerminal::Opened CursesTerminal::open() {
     }
     state->wakeRead = pipeFds[0];
     state->wakeWrite = pipeFds[1];
-    // Our own resize handler, installed first, so that ncurses leaves SIGWINCH to us.
-    terminal_signals::wakeOnResize(state->wakeWrite);
+    // Our own handlers, installed first, so that ncurses leaves SIGWINCH and SIGTSTP to us.
+    const bool stopsCaught = terminal_signals::wakeOnSignals(state->wakeWrite);
+    // Only a job-control shell puts us in a process group of our own, and only such a shell
+    // can continue us. Elsewhere (a pane of our own, an SSH command, a shell without job
+    // control) the kernel would not stop us either.
+    state->jobControl = stopsCaught && ::getpgrp() != ::getsid(0);
 
     if (auto refusal = terminfo::refusedTerminal(state->fd)) {
         return {nullptr, std::move(*refusal)};
@@ -70,6 +74,7 @@ CursesTerminal::Opened CursesTerminal::open() {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
+    terminfo::keepKeypadNumeric();
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
     // How long the bytes of one key may lie apart. Over a network link they can arrive
@@ -78,7 +83,7 @@ CursesTerminal::Opened CursesTerminal::open() {
         set_escdelay(DefaultEscDelayMs);
     }
     state->unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    state->decoder = KeyDecoder(state->unicode);
+    state->decoder = KeyDecoder(state->unicode, terminfo::pfKeysOfEntry());
     state->lineDrawing = terminfo::sevenBitLineDrawing();
     state->setUpColours();
     const FrameWriter::Glyphs glyphs = state->unicode       ? FrameWriter::Glyphs::Unicode
@@ -108,6 +113,38 @@ CursesTerminal::~CursesTerminal() {
 
 int CursesTerminal::videoMode() const {
     return state_->depth == ColourDepth::None ? VideoModeMonochrome : VideoModeColour;
+}
+
+void CursesTerminal::State::answerSignals() {
+    const terminal_signals::Wakes wakes = terminal_signals::takeWakes();
+    if (wakes.stopAsked && jobControl) {
+        suspend();
+    } else if (wakes.continued) {
+        resume(); // stopped by someone else: the terminal may have been used meanwhile
+    } else if (wakes.resized) {
+        onResize();
+    }
+}
+
+void CursesTerminal::State::suspend() {
+    if (!jobControl || screen == nullptr || ended) {
+        return;
+    }
+    send(writer.normalCursor() + cursorShapeReset);
+    endwin();
+    terminal_signals::stopHere();
+    // Continued: a resize while stopped is answered by the painting too.
+    terminal_signals::takeWakes();
+    resume();
+}
+
+void CursesTerminal::State::resume() {
+    if (screen == nullptr || ended) {
+        return;
+    }
+    // The shell has had the terminal; after endwin ncurses enters its modes again itself.
+    reset_prog_mode();
+    onResize();
 }
 
 void CursesTerminal::State::shutDown() {

@@ -71,6 +71,7 @@ namespace keychar {
 inline constexpr std::uint8_t Backspace = 8;
 inline constexpr std::uint8_t Tab = 9;
 inline constexpr std::uint8_t Enter = 13;
+inline constexpr std::uint8_t CtrlZ = 26;
 inline constexpr std::uint8_t Esc = 27;
 } // namespace keychar
 

@@ -80,6 +80,18 @@ constexpr std::array<KeypadKey, 18> KeypadKeys = {{
     {'M', keychar::Enter},
 }};
 
+// SS3 P to S as the PF keys of a keypad: NumLock is a key of no DOS code.
+struct PfKey {
+    char32_t final;
+    DosKey key;
+};
+constexpr std::array<PfKey, 4> PfKeypadKeys = {{
+    {'P', DosKey::extended(scan::NoDosKey)},
+    {'Q', DosKey::character('/')},
+    {'R', DosKey::character('*')},
+    {'S', DosKey::character('-')},
+}};
+
 // A key with Shift, Ctrl or Alt, by its DOS scan codes. Keys not listed keep their code.
 struct ModifiedKey {
     std::uint8_t plain;
@@ -192,7 +204,7 @@ std::optional<DosKey> KeyDecoder::decode(TermInput first, const ReadyInput& read
     return decodeCharacter(first.ch);
 }
 
-std::optional<DosKey> KeyDecoder::decodeSequence(std::string_view bytes) {
+std::optional<DosKey> KeyDecoder::decodeSequence(std::string_view bytes, PfKeys pfKeys) {
     std::deque<TermInput> inputs;
     for (const char c : bytes) {
         inputs.push_back(TermInput::character(static_cast<unsigned char>(c)));
@@ -205,7 +217,7 @@ std::optional<DosKey> KeyDecoder::decodeSequence(std::string_view bytes) {
         inputs.pop_front();
         return input;
     };
-    KeyDecoder decoder;
+    KeyDecoder decoder(true, pfKeys);
     const auto first = ready();
     if (!first) {
         return std::nullopt;
@@ -358,6 +370,13 @@ std::optional<DosKey> KeyDecoder::decodeSs3(const ReadyInput& ready) {
     const char32_t c = input->ch;
     if (const auto ctrl = lookup(RxvtCtrlArrows, static_cast<int>(c))) {
         return DosKey::extended(*ctrl);
+    }
+    if (pfKeys_ == PfKeys::Keypad && modifier == 1) {
+        const auto* pf = std::find_if(PfKeypadKeys.begin(), PfKeypadKeys.end(),
+                                      [c](const PfKey& k) { return k.final == c; });
+        if (pf != PfKeypadKeys.end()) {
+            return pf->key;
+        }
     }
     if (const auto letter = lookup(LetterKeys, static_cast<int>(c))) {
         return withModifier(*letter, modifier);

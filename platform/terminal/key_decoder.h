@@ -29,8 +29,14 @@ public:
     // The next input if it is there at once, without waiting.
     using ReadyInput = std::function<std::optional<TermInput>()>;
 
+    // What SS3 P to S are: the VT100's PF1 to PF4 as F1 to F4 (xterm, tmux, screen), or,
+    // where the terminal's entry gives F1 to F4 other sequences (PuTTY, the Linux console),
+    // the keys in the PF keys' place on a PC keypad: NumLock, /, * and -.
+    enum class PfKeys { FunctionKeys, Keypad };
+
     // `unicode`: characters are Unicode code points; otherwise they are Latin-1 bytes.
-    explicit KeyDecoder(bool unicode = true) : unicode_(unicode) {}
+    explicit KeyDecoder(bool unicode = true, PfKeys pfKeys = PfKeys::FunctionKeys)
+        : unicode_(unicode), pfKeys_(pfKeys) {}
 
     // Decodes one key starting with `first`; input that makes no key gives nothing.
     std::optional<DosKey> decode(TermInput first, const ReadyInput& ready);
@@ -40,7 +46,10 @@ public:
 
     // The one key that a whole sequence of bytes makes (a key as a terminal entry defines
     // it), or nothing.
-    static std::optional<DosKey> decodeSequence(std::string_view bytes);
+    static std::optional<DosKey> decodeSequence(std::string_view bytes,
+                                                PfKeys pfKeys = PfKeys::FunctionKeys);
+
+    PfKeys pfKeys() const { return pfKeys_; }
 
 private:
     std::optional<DosKey> decodeEscape(const ReadyInput& ready);
@@ -49,6 +58,7 @@ private:
     std::optional<DosKey> decodeCharacter(char32_t ch) const;
 
     bool unicode_;
+    PfKeys pfKeys_;
     std::deque<TermInput> pending_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -20,6 +21,11 @@ struct EmergencyRestore {
     int wakePipe = -1;
 };
 EmergencyRestore emergency;
+
+// Lock-free, so that the handlers may set them.
+std::atomic<bool> resizedFlag{false};
+std::atomic<bool> stopFlag{false};
+std::atomic<bool> continuedFlag{false};
 
 // Every signal whose default action ends the process and that can be caught. The
 // real-time signals are added when arming.
@@ -53,13 +59,29 @@ extern "C" void onFatalSignal(int sig, siginfo_t* info, void*) {
     std::raise(sig);
 }
 
-extern "C" void onWindowChange(int) {
+void wakeUp() {
     const int savedErrno = errno;
     if (emergency.wakePipe >= 0) {
         const char byte = 'w';
         [[maybe_unused]] const auto n = ::write(emergency.wakePipe, &byte, 1);
     }
     errno = savedErrno;
+}
+
+extern "C" void onWakingSignal(int sig) {
+    std::atomic<bool>& flag = sig == SIGWINCH  ? resizedFlag
+                              : sig == SIGTSTP ? stopFlag
+                                               : continuedFlag;
+    flag.store(true);
+    wakeUp();
+}
+
+void wakeOn(int sig) {
+    struct sigaction waking {};
+    waking.sa_handler = onWakingSignal;
+    sigemptyset(&waking.sa_mask);
+    waking.sa_flags = SA_RESTART;
+    ::sigaction(sig, &waking, nullptr);
 }
 
 void catchUnlessIgnored(int sig) {
@@ -93,13 +115,51 @@ void disarmRestore() {
     emergency.fd = -1;
 }
 
-void wakeOnResize(int fd) {
+void endAsHungUp() {
+    restoreTerminalNow();
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(SIGHUP, &fallback, nullptr);
+    sigset_t hangUp;
+    sigemptyset(&hangUp);
+    sigaddset(&hangUp, SIGHUP);
+    ::sigprocmask(SIG_UNBLOCK, &hangUp, nullptr);
+    std::raise(SIGHUP);
+    ::_exit(128 + SIGHUP); // not reached: the signal ends the process
+}
+
+bool wakeOnSignals(int fd) {
+    static_assert(std::atomic<bool>::is_always_lock_free);
     emergency.wakePipe = fd;
-    struct sigaction winch {};
-    winch.sa_handler = onWindowChange;
-    sigemptyset(&winch.sa_mask);
-    winch.sa_flags = SA_RESTART;
-    ::sigaction(SIGWINCH, &winch, nullptr);
+    wakeOn(SIGWINCH);
+    wakeOn(SIGCONT);
+    struct sigaction old {};
+    if (::sigaction(SIGTSTP, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) {
+        return false;
+    }
+    wakeOn(SIGTSTP);
+    return true;
+}
+
+Wakes takeWakes() {
+    return Wakes{.resized = resizedFlag.exchange(false),
+                 .stopAsked = stopFlag.exchange(false),
+                 .continued = continuedFlag.exchange(false)};
+}
+
+void stopHere() {
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction ours {};
+    ::sigaction(SIGTSTP, &stop, &ours);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    std::raise(SIGTSTP);
+    ::sigaction(SIGTSTP, &ours, nullptr);
 }
 
 } // namespace tovik::terminal_signals

@@ -110,6 +110,30 @@ bool sevenBitLineDrawing() {
     return true;
 }
 
+void keepKeypadNumeric() {
+    // In place: ncurses sends the entry's own string, and term.h offers no way to give it
+    // another (its capability names reach only a copy of the entry's table).
+    char* smkx = tigetstr("smkx");
+    if (smkx == nullptr || smkx == reinterpret_cast<char*>(-1)) {
+        return;
+    }
+    char* out = smkx;
+    for (const char* in = smkx; *in != '\0';) {
+        if (in[0] == '\x1b' && in[1] == '=') {
+            in += 2;
+            continue;
+        }
+        *out++ = *in++;
+    }
+    *out = '\0';
+}
+
+KeyDecoder::PfKeys pfKeysOfEntry() {
+    const char* f1 = capability("kf1");
+    return f1 == nullptr || std::strcmp(f1, "\x1bOP") == 0 ? KeyDecoder::PfKeys::FunctionKeys
+                                                           : KeyDecoder::PfKeys::Keypad;
+}
+
 std::optional<std::string> refusedTerminal(int fd) {
     int status = 0;
     if (setupterm(nullptr, fd, &status) != OK) {

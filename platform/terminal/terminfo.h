@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/screen/ansi_screen.h"
+#include "platform/terminal/key_decoder.h"
 
 #include <cstdint>
 #include <optional>
@@ -37,6 +38,16 @@ std::string terminalType();
 // does. Some (TERM=ansi) map it to raw code page 437 bytes, which mean something else in
 // the locale's character set; then the ASCII look-alikes are drawn instead.
 bool sevenBitLineDrawing();
+
+// Takes the keypad's application mode (ESC =) out of the loaded entry's smkx, which
+// ncurses sends to have the keys sent as the entry lists them: the keypad then types digits
+// with NumLock on and gives the editing keys with it off, as on a PC. The cursor keys' mode
+// stays.
+void keepKeypadNumeric();
+
+// What SS3 P to S are on this terminal: F1 to F4 where the entry gives them so or gives no
+// F1 at all, else the keypad's keys.
+KeyDecoder::PfKeys pfKeysOfEntry();
 
 // Why the terminal on `fd` cannot show the program, looked up in its entry before anything
 // is sent to it; the entry is let go again.

@@ -22,6 +22,7 @@ using test::Ext;
 using test::F1;
 using test::Fill;
 using test::Home;
+using test::Ins;
 using test::Keys;
 using test::Left;
 using test::PgDn;
@@ -296,6 +297,55 @@ TEST_F(FormTest, TheEditedValuesComeBackInPlace) {
     EXPECT_EQ(lines.Line(4), "Zfour");
     EXPECT_EQ(t.terminal().keysLeft(), 0u);
 }
+
+// The form calls the field editor again after every change: overwrite lasts until Ins, or
+// until the cursor goes to another field.
+struct OverwriteCase {
+    const char* what;
+    const char* mode;
+    std::vector<DosKey> keys;
+    std::string line1;
+    std::string name;
+    bool block; // the cursor's shape at the end
+};
+
+void PrintTo(const OverwriteCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class FormOverwrite : public FormTest, public ::testing::WithParamInterface<OverwriteCase> {};
+
+TEST_P(FormOverwrite, LastsOverTheFieldsCalls) {
+    const OverwriteCase& c = GetParam();
+    lines = ActionLines{{"abcdefghij", "two", "", ""}};
+    EXPECT_EQ(form(c.mode, c.keys), SessionEnded::ScriptRanOut);
+    EXPECT_EQ(lines.Line(1), c.line1);
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(t.console().cursor().firstLine == 0, c.block);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, FormOverwrite,
+    ::testing::Values(
+        OverwriteCase{"over a line", "CREATE", Keys({{Home, Ins}, Typed("123")}), "123defghij",
+                      "HUG", true},
+        OverwriteCase{"Ins again inserts",
+                      "CREATE",
+                      {Ins, Ch('x'), Ins, Ch('y')},
+                      "xybcdefghij",
+                      "HUG",
+                      false},
+        OverwriteCase{"another field starts in insert",
+                      "CREATE",
+                      {Ins, Down, Up, Ch('x')},
+                      "xabcdefghij",
+                      "HUG",
+                      false},
+        OverwriteCase{
+            "Esc keeps it", "CREATE", {Ins, Ch('x'), Esc, Ch('y')}, "aycdefghij", "HUG", true},
+        OverwriteCase{"over the name, then the next field in insert", "EDIT",
+                      Keys({{Ins, Home}, Typed("sm\r")}), "abcdefghij", "SMG", false}),
+    CaseName<OverwriteCase>);
 
 struct PreviewCase {
     const char* what;

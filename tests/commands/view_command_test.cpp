@@ -89,6 +89,7 @@ TEST_F(ViewTest, AUniqueMatchIsShownAndWaitsForAKey) {
     EXPECT_TRUE(RowsBlank(t.screen(), 11, 11));
     EXPECT_TRUE(ShowsAt(t.screen(), 12, 1, std::string(KeyPrompt), 10, 0));
     EXPECT_TRUE(RowsBlank(t.screen(), 13, ScreenRows));
+    EXPECT_TRUE(t.terminal().shownCursor().visible);
     EXPECT_EQ(program.List.Entry.Name, "HUG");
     EXPECT_EQ(program.List.Entry.Line(4), "%S hugs you.");
 }
@@ -128,6 +129,8 @@ TEST_F(ViewTest, ACandidateAcceptedIsShown) {
     EXPECT_EQ(t.row(1), "ACTION: CAT");
     EXPECT_EQ(t.row(6), "cat two");
     EXPECT_EQ(t.row(12), KeyPrompt);
+    // As after a direct match.
+    EXPECT_TRUE(t.terminal().shownCursor().visible);
 }
 
 TEST_F(ViewTest, QuestionMarkListsTheNamesAndThePromptFollowsTheList) {

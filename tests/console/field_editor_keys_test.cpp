@@ -43,6 +43,8 @@ struct KeyCase {
     int startCursorCol = 1;
     int startFirstVisible = 1;
     std::string escapeText = "escaped";
+    bool startOverwrite = false;
+    bool overwrite = false; // on return
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) {
@@ -64,6 +66,7 @@ TEST_P(FieldEditorKeys, EndsWithTheTextAndPlace) {
                             .options = c.options,
                             .escapeText = c.escapeText,
                             .text = c.text,
+                            .overwrite = c.startOverwrite,
                             .exitCode = 12345};
     EXPECT_EQ(t.run([&] { FieldEditor(t.console(), field); }), TestConsole::Returned);
     EXPECT_EQ(t.terminal().keysLeft(), 0u) << "the edit ended early";
@@ -71,6 +74,7 @@ TEST_P(FieldEditorKeys, EndsWithTheTextAndPlace) {
     EXPECT_EQ(field.exitCode, c.exitCode);
     EXPECT_EQ(field.cursorCol, c.cursorCol);
     EXPECT_EQ(field.firstVisible, c.firstVisible);
+    EXPECT_EQ(field.overwrite, c.overwrite);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
                 .keys = Typed("cde", {Enter}),
                 .result = "abcde",
                 .cursorCol = 6,
-                .startCursorCol = 3},
+                .startCursorCol = 3,
+                .overwrite = true},
         KeyCase{.what = "Ins switches to overwrite and back",
                 .text = "abd",
                 .keys = {Ins, Ch('c'), Ins, Home, Ch('_'), Enter},
@@ -227,14 +232,16 @@ INSTANTIATE_TEST_SUITE_P(
                 .keys = Typed("x", {Enter}),
                 .result = "xbcde",
                 .cursorCol = 2,
-                .maxLength = 5},
+                .maxLength = 5,
+                .overwrite = true},
         KeyCase{.what = "a full field in overwrite mode after the last ignores typing",
                 .options = "I",
                 .text = "abcde",
                 .keys = {End, Ch('x'), Enter},
                 .result = "abcde",
                 .cursorCol = 6,
-                .maxLength = 5},
+                .maxLength = 5,
+                .overwrite = true},
         KeyCase{.what = "Backspace removes before the cursor",
                 .text = "abc",
                 .keys = {Backspace, Enter},
@@ -430,7 +437,25 @@ INSTANTIATE_TEST_SUITE_P(
                               .keys = Typed("d", {Enter}),
                               .result = "abcd",
                               .cursorCol = 5,
-                              .startCursorCol = 4}),
+                              .startCursorCol = 4},
+                      KeyCase{.what = "overwrite is resumed",
+                              .text = "abc",
+                              .keys = Typed("x", {Enter}),
+                              .result = "xbc",
+                              .cursorCol = 2,
+                              .startOverwrite = true,
+                              .overwrite = true},
+                      KeyCase{.what = "Ins in a resumed overwrite gives insert",
+                              .text = "abc",
+                              .keys = {Ins, Ch('x'), Enter},
+                              .result = "xabc",
+                              .cursorCol = 2,
+                              .startOverwrite = true},
+                      KeyCase{.what = "the mode Ins chose goes back to the caller",
+                              .text = "abc",
+                              .keys = {Ins, Enter},
+                              .result = "abc",
+                              .overwrite = true}),
     test::CaseName<KeyCase>);
 
 } // namespace

@@ -1,6 +1,8 @@
 // Signals that end the program while it waits for a key: the terminal is given back and
-// no file has been touched.
+// no file has been touched. A terminal that goes away ends it as a SIGHUP does. A stop
+// gives the terminal back and a continue takes it again as it was.
 #include "e2e/demo_install.h"
+#include "e2e/proc_stat.h"
 #include "support/temp_tree.h"
 
 #include <algorithm>
@@ -203,6 +205,190 @@ INSTANTIATE_TEST_SUITE_P(Places, SignalE2e, ::testing::ValuesIn(Cases()),
                              return std::string(test.param.place->name) + "_" +
                                     test.param.signalName;
                          });
+
+bool Alive(int pid) {
+    const auto stat = readProcStat(pid);
+    return stat && stat->state != 'Z';
+}
+
+// The terminal closed under the program (a window closed, an SSH link dropped), with
+// SIGHUP at its default or ignored (nohup, trap '' HUP, a launcher that ignores it).
+struct HangUpCase {
+    const Place* place;
+    const char* term;
+    bool ignored;
+};
+
+void PrintTo(const HangUpCase& c, std::ostream* out) {
+    *out << c.place->name << " " << c.term << (c.ignored ? " SIGHUP ignored" : "");
+}
+
+std::vector<HangUpCase> HangUpCases() {
+    std::vector<HangUpCase> cases;
+    for (const char* term : {"tmux-256color", "xterm-256color"}) {
+        for (std::size_t place = 0; place < 3; ++place) { // the menu, a form, a question
+            cases.push_back({&Places()[place], term, true});
+        }
+    }
+    cases.push_back({&Places()[1], "xterm-256color", false});
+    cases.push_back({&Places()[2], "tmux-256color", false});
+    return cases;
+}
+
+class HangUpE2e : public ::testing::TestWithParam<HangUpCase> {};
+
+// The program ends at once with the status of a hang-up, wherever it waits, and lets go of
+// the list: a second copy gets to its menu.
+TEST_P(HangUpE2e, EndsWithinASecondAndLetsASecondCopyIn) {
+    const HangUpCase& c = GetParam();
+    TmuxSession first;
+    const fs::path dir = first.scratchDir();
+    InstallDemo(dir, DemoRecord());
+    const std::string list = ReadText(dir / "RENEGADE/MISC/ACTIONS.LST");
+    Launch launch = DemoLaunch(dir);
+    launch.env["TERM"] = c.term;
+    // The shell outlives the terminal to note the status; the program keeps SIGHUP as the
+    // shell had it (a trap is undone for it, an ignored signal stays ignored).
+    const std::string script = std::string("trap ") + (c.ignored ? "''" : ":") +
+                               " HUP; sh -c 'echo $$ > tovik.pid; exec \"$0\"' \"$0\"; "
+                               "echo $? > tovik.status";
+    launch.command = {"/bin/sh", "-c", script, launch.command.front()};
+    ASSERT_TRUE(first.start(launch));
+    ASSERT_TRUE(first.waitForText("[Q]uit TOVIK"));
+    const auto pid = awaitLine(dir / "tovik.pid");
+    ASSERT_TRUE(pid);
+    ASSERT_TRUE(c.place->approach(first));
+    ASSERT_TRUE(first.waitForIdle());
+
+    ASSERT_TRUE(first.hangUp());
+    const int program = std::stoi(*pid);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (Alive(program) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const bool ended = !Alive(program);
+    if (!ended) {
+        ::kill(program, SIGKILL); // nothing spins on after the test
+    }
+    EXPECT_TRUE(ended) << "still running a second after the hang-up";
+    EXPECT_EQ(awaitLine(dir / "tovik.status"), std::to_string(128 + SIGHUP));
+    EXPECT_EQ(ReadText(dir / "RENEGADE/MISC/ACTIONS.LST"), list);
+    EXPECT_FALSE(fs::exists(dir / "RENEGADE/MISC/ACTIONS.TMP"));
+
+    TmuxSession second;
+    ASSERT_TRUE(second.start(DemoLaunch(dir)));
+    EXPECT_TRUE(second.waitForText("[Q]uit TOVIK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, HangUpE2e, ::testing::ValuesIn(HangUpCases()),
+                         [](const ::testing::TestParamInfo<HangUpCase>& test) {
+                             std::string name = std::string(test.param.place->name) + "_" +
+                                                test.param.term +
+                                                (test.param.ignored ? "_ignored" : "");
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// Every glyph, the colours of all but blanks and the cursor: blanks go by their glyph, since
+// tmux's capture leaves out a row's trailing blanks and a blank's foreground cannot be seen.
+bool LooksTheSame(const Screen& a, const Screen& b) {
+    for (int row = 1; row <= a.rows(); ++row) {
+        for (int col = 1; col <= a.cols(); ++col) {
+            const Cell& x = a.at(row, col);
+            const Cell& y = b.at(row, col);
+            if (x.glyph != y.glyph || (x.glyph != " " && x != y)) {
+                return false;
+            }
+        }
+    }
+    return a.cursor() == b.cursor();
+}
+
+// A stop, by Ctrl-Z or by SIGTSTP, under a shell with job control: the shell has the
+// terminal back as it left it, and after fg the form is there again as it was, cell for
+// cell, with the next key going where the cursor waits.
+struct SuspendCase {
+    const char* term;
+    bool byKey; // Ctrl-Z, else kill -TSTP
+};
+
+void PrintTo(const SuspendCase& c, std::ostream* out) {
+    *out << c.term << (c.byKey ? " Ctrl-Z" : " SIGTSTP");
+}
+
+class SuspendE2e : public ::testing::TestWithParam<SuspendCase> {};
+
+TEST_P(SuspendE2e, GivesTheShellItsTerminalAndTheFormComesBackAsItWas) {
+    const SuspendCase& c = GetParam();
+    TmuxSession session;
+    const fs::path dir = session.scratchDir();
+    InstallDemo(dir, DemoRecord());
+    Launch launch = DemoLaunch(dir);
+    launch.env["TERM"] = c.term;
+    launch.env["PS1"] = "SHELL> ";
+    launch.command = {"/bin/sh", "-i"};
+    ASSERT_TRUE(session.start(launch));
+    ASSERT_TRUE(session.waitForText("SHELL> "));
+    ASSERT_TRUE(session.waitForIdle());
+    session.typeText("stty -g > stty.before; sh -c 'echo $$ > tovik.pid; exec ./tovik'\r");
+    ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
+    const auto pid = awaitLine(dir / "tovik.pid");
+    ASSERT_TRUE(pid);
+    ASSERT_TRUE(Places()[1].approach(session)); // text typed into the Sender line
+    ASSERT_TRUE(session.waitForIdle());
+    const Screen form = session.screen();
+
+    if (c.byKey) {
+        session.sendKey("C-z");
+    } else {
+        ASSERT_EQ(::kill(std::stoi(*pid), SIGTSTP), 0);
+    }
+    ASSERT_TRUE(session.waitForText("Stopped"));
+    ASSERT_TRUE(session.waitForText("SHELL> ", std::chrono::milliseconds(2000)));
+    // The shell's own screen, and the settings it started the program with.
+    EXPECT_FALSE(session.screen().contains("EDIT: [HUG"));
+    session.typeText("stty -g > stty.stopped\r");
+    EXPECT_EQ(awaitLine(dir / "stty.stopped"), awaitLine(dir / "stty.before").value_or("none"));
+
+    session.typeText("fg\r");
+    EXPECT_TRUE(session.waitFor("the form as it was", [&form](const Screen& screen) {
+        return LooksTheSame(screen, form);
+    }));
+    session.typeText("!");
+    EXPECT_TRUE(session.waitForText("You hug Receiver warmly. Twice!!"));
+    EXPECT_TRUE(session.waitForTextAt(7, 1, "[^3You hug ^4%R^3 warmly. Twice!!\u00b7"));
+    EXPECT_EQ(session.screen().cursor().col, form.cursor().col + 1);
+}
+
+const SuspendCase SuspendCases[] = {
+    {"tmux-256color", true},   {"tmux-256color", false}, {"xterm-256color", true},
+    {"xterm-256color", false}, {"putty", true},          {"vt220", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, SuspendE2e, ::testing::ValuesIn(SuspendCases),
+                         [](const ::testing::TestParamInfo<SuspendCase>& test) {
+                             std::string name = std::string(test.param.term) +
+                                                (test.param.byKey ? "_CtrlZ" : "_SIGTSTP");
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// Where no shell can continue the program (it runs as its pane's only process), Ctrl-Z and
+// SIGTSTP change nothing: the program goes on, and the kernel would not stop it either.
+TEST(SuspendE2e, WithoutJobControlNothingHappens) {
+    TmuxSession session;
+    const fs::path dir = session.scratchDir();
+    InstallDemo(dir, DemoRecord());
+    ASSERT_TRUE(session.start(DemoLaunch(dir)));
+    ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
+    ASSERT_TRUE(Places()[1].approach(session));
+    ASSERT_TRUE(session.waitForIdle());
+    session.sendKey("C-z");
+    ASSERT_EQ(::kill(session.pid(), SIGTSTP), 0);
+    session.typeText("!");
+    EXPECT_TRUE(session.waitForTextAt(7, 1, "[^3You hug ^4%R^3 warmly. Twice!!\u00b7"));
+    EXPECT_TRUE(session.waitForIdle());
+}
 
 } // namespace
 } // namespace tovik::e2e

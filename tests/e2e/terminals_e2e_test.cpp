@@ -49,10 +49,11 @@ class Terminals : public ::testing::TestWithParam<TerminalType> {
 protected:
     // The configured demo on this terminal type. Under `script`, every byte the program
     // writes is kept in output.log as well.
-    ::testing::AssertionResult start(bool recorded = false) {
+    ::testing::AssertionResult start(bool recorded = false, const char* lang = "C.UTF-8") {
         InstallDemo(dir, DemoRecord());
         Launch launch = DemoLaunch(dir);
         launch.env["TERM"] = GetParam().term;
+        launch.env["LANG"] = lang;
         if (recorded) {
             launch.command = {"/usr/bin/script",
                               "-q",
@@ -154,6 +155,19 @@ TEST_P(Terminals, CursorShowsInTheEditorFormAndItsQuestionAndNotAtTheMenu) {
     EXPECT_TRUE(cursorShown(false));
 }
 
+// The form calls the field editor again after every typed key; overwrite stays on.
+TEST_P(Terminals, OverwriteLastsOverSeveralKeys) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(IntoSenderLine(session));
+    session.sendKeys({"Home", "IC"});
+    session.typeText("123");
+    EXPECT_TRUE(session.waitForTextAt(7, 1, "[123ou hug ^4%R^3 warmly.\u00b7"));
+    EXPECT_EQ(session.screen().cursor().col, 5);
+    session.sendKeys({"IC"});
+    session.typeText("4");
+    EXPECT_TRUE(session.waitForTextAt(7, 1, "[1234ou hug ^4%R^3 warmly.\u00b7"));
+}
+
 TEST_P(Terminals, KeypadKeysTypeTheirCharacters) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(IntoSenderLine(session));
@@ -164,6 +178,17 @@ TEST_P(Terminals, KeypadKeysTypeTheirCharacters) {
     EXPECT_TRUE(session.waitForTextAt(7, 1, "[^3You hug ^4%R^3 warmly.12./*-+09"));
     EXPECT_TRUE(session.waitForText("Enter the line everyone else sees."));
     EXPECT_EQ(session.screen().cursor().row, 9);
+}
+
+// The keypad is never switched to its application mode (ESC =): with NumLock on it types
+// digits, with NumLock off it gives the editing keys, as on a PC.
+TEST_P(Terminals, TheKeypadStaysNumeric) {
+    ASSERT_TRUE(start(true));
+    ASSERT_TRUE(IntoSenderLine(session));
+    session.sendKeys({"KP7", "KP1"});
+    ASSERT_TRUE(session.waitForText(std::string(SenderLine) + "71"));
+    ASSERT_TRUE(session.waitForIdle());
+    EXPECT_EQ(ReadText(dir / "output.log").find("\x1b="), std::string::npos);
 }
 
 TEST_P(Terminals, KeypadPlusAndMinusStepTheColourScheme) {
@@ -260,6 +285,18 @@ TEST_P(Terminals, AltXAsTheMetaBitLeavesSetup) {
     EXPECT_EQ(session.waitForExit(), 0);
 }
 
+// As xterm sends it by default outside a UTF-8 locale: one byte. The keys after it count.
+TEST_P(Terminals, AltXAsTheMetaBitByteLeavesSetupInAnEightBitLocale) {
+    ASSERT_TRUE(start(false, "C"));
+    session.sendKey("s");
+    ASSERT_TRUE(session.waitForText("Path of Renegade files (RENEGADE.DAT):"));
+    session.sendBytes("\xe9");
+    session.typeText("Q");
+    ASSERT_TRUE(session.waitForTextAt(5, 1, "[eQ\\RENEGADE\\"));
+    session.sendBytes("\xf8");
+    EXPECT_EQ(session.waitForExit(), 0);
+}
+
 TEST_P(Terminals, QuitLeavesTheLastScreenInTheTerminalsOwnCodes) {
     ASSERT_TRUE(start(true));
     session.sendKey("q");
@@ -277,6 +314,54 @@ TEST_P(Terminals, QuitLeavesTheLastScreenInTheTerminalsOwnCodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, Terminals, ::testing::ValuesIn(TerminalTypes), CaseName);
+
+// PuTTY's keypad. In its numeric mode with NumLock off it sends the editing keys as its
+// Home, End, Ins and Del keys do; in its application mode (set in PuTTY's configuration) the
+// keys' SS3 forms, whatever NumLock says, which are digits. Its NumLock, /, * and - send
+// SS3 P to S, which the xterm entry gives to F1 to F4 and the putty entry does not.
+struct PuttyCase {
+    const char* term;
+    const char* pfText; // what SS3 Q, R and S type
+};
+void PrintTo(const PuttyCase& c, std::ostream* out) {
+    *out << c.term;
+}
+
+class PuttyKeypad : public ::testing::TestWithParam<PuttyCase> {};
+
+TEST_P(PuttyKeypad, EditsInNumericModeAndTypesDigitsInApplicationMode) {
+    TmuxSession session;
+    const fs::path dir = session.scratchDir();
+    InstallDemo(dir, DemoRecord());
+    Launch launch = DemoLaunch(dir);
+    launch.env["TERM"] = GetParam().term;
+    ASSERT_TRUE(session.start(launch));
+    ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
+    ASSERT_TRUE(IntoSenderLine(session));
+    // Home, then Left onto the character typed, Ins and one over it.
+    session.sendBytes("\x1b[1~");
+    session.typeText(">");
+    session.sendBytes("\x1bOD\x1b[2~");
+    session.typeText("<");
+    // End, Left, Del.
+    session.sendBytes("\x1b[4~\x1bOD\x1b[3~");
+    ASSERT_TRUE(session.waitForTextAt(7, 1, "[<^3You hug ^4%R^3 warmly\u00b7"));
+    // 7 1 8 4 0 . in application mode; then NumLock / * -.
+    session.sendBytes("\x1bOw\x1bOq\x1bOx\x1bOt\x1bOp\x1bOn");
+    session.sendBytes("\x1bOP\x1bOQ\x1bOR\x1bOS");
+    session.typeText("!");
+    EXPECT_TRUE(session.waitForTextAt(
+        7, 1, std::string("[<^3You hug ^4%R^3 warmly71840.") + GetParam().pfText + "!\u00b7"));
+}
+
+const PuttyCase PuttyCases[] = {{"xterm", ""}, {"putty", "/*-"}, {"putty-256color", "/*-"}};
+
+INSTANTIATE_TEST_SUITE_P(Types, PuttyKeypad, ::testing::ValuesIn(PuttyCases),
+                         [](const ::testing::TestParamInfo<PuttyCase>& test) {
+                             std::string name = test.param.term;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 struct WaitCase {
     const char* term;
@@ -300,7 +385,7 @@ const WaitCase WaitCases[] = {
     {"screen", "F11", "F11", {}},
     {"xterm-256color", "CtrlUp", "C-Up", {}},
     {"putty", "F12", "F12", {}},
-    {"putty", "F1AsSs3", {}, "\x1bOP"},
+    {"putty", "KeypadNumLock", {}, "\x1bOP"},
     {"vt220", "AltLeft", "M-Left", {}},
 };
 

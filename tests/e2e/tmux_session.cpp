@@ -490,6 +490,14 @@ bool TmuxSession::running() const {
     return shot && !shot->pane.dead;
 }
 
+::testing::AssertionResult TmuxSession::hangUp() {
+    const ProcessResult killed = tmux({{"kill-pane", "-t", pane_}});
+    if (killed.status != 0) {
+        return ::testing::AssertionFailure() << "tmux kill-pane failed: " << killed.err;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult TmuxSession::resize(int cols, int rows) {
     const ProcessResult resized = tmux(
         {{"resize-window", "-t", pane_, "-x", std::to_string(cols), "-y", std::to_string(rows)}});

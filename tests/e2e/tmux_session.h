@@ -91,6 +91,10 @@ public:
     // Resizes the terminal; the program learns of it by SIGWINCH, so wait for its redraw.
     ::testing::AssertionResult resize(int cols, int rows);
 
+    // Closes the terminal as a closed window or a dropped link does: tmux removes the pane
+    // and closes its side of the terminal. Nothing of the pane can be read after it.
+    ::testing::AssertionResult hangUp();
+
 private:
     struct PaneState;
     struct Snapshot;

@@ -40,7 +40,9 @@ TEST(PressAnyKey, PromptsInGreenAndTakesOneKey) {
         TestConsole t;
         t.keys({key, DosKey::character('z')});
         t.console().locate(6, 5);
+        t.console().hideCursor();
         PressAnyKey(t.console());
+        EXPECT_TRUE(t.terminal().shownCursor().visible);
         EXPECT_EQ(t.row(6), "    Press the <ANY> key if you can find it ...");
         EXPECT_EQ(t.attr(6, 5), 0x0A);
         EXPECT_EQ(t.console().foreground(), 10);

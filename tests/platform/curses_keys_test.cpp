@@ -1,4 +1,5 @@
 #include "platform/terminal/curses_keys.h"
+#include "platform/terminal/terminfo.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>
@@ -49,11 +50,17 @@ struct Known {
     DosKey key;
 };
 
-// Keys whose DOS meaning the entries agree on.
+// Keys whose DOS meaning the entries agree on. SS3 P to S are F1 to F4 where the entry
+// gives F1 so; PuTTY's entry has them as its keypad's NumLock, /, * and -.
 TEST(EntryKeys, KnownKeysMapToTheirDosKeys) {
     const Known known[] = {
         {"putty", "kf1", DosKey::extended(scan::F1)},
         {"putty", "kpADD", DosKey::character('+')},
+        {"putty", "kpNUM", DosKey::extended(scan::NoDosKey)},
+        {"putty", "kpDIV", DosKey::character('/')},
+        {"putty", "kpMUL", DosKey::character('*')},
+        {"putty", "kpSUB", DosKey::character('-')},
+        {"xterm-256color", "kf1", DosKey::extended(scan::F1)},
         {"putty", "kcbt", DosKey::extended(scan::ShiftTab)},
         {"xterm-256color", "kf12", DosKey::extended(scan::F12)},
         {"xterm-256color", "kpSUB", DosKey::character('-')},
@@ -66,7 +73,8 @@ TEST(EntryKeys, KnownKeysMapToTheirDosKeys) {
         ASSERT_EQ(setupterm(const_cast<char*>(k.term), -1, &status), OK);
         const char* value = tigetstr(const_cast<char*>(k.cap));
         ASSERT_TRUE(value != nullptr && value != reinterpret_cast<char*>(-1)) << k.cap;
-        EXPECT_EQ(KeyDecoder::decodeSequence(value), k.key) << k.term << " " << k.cap;
+        EXPECT_EQ(KeyDecoder::decodeSequence(value, terminfo::pfKeysOfEntry()), k.key)
+            << k.term << " " << k.cap;
         del_curterm(cur_term);
     }
 }

@@ -36,8 +36,9 @@ std::deque<TermInput> utf8Inputs(std::string_view bytes) {
 }
 
 // Decodes everything; all of `inputs` counts as having arrived at once.
-std::vector<DosKey> decodeAll(std::deque<TermInput> inputs, bool unicode = true) {
-    KeyDecoder decoder(unicode);
+std::vector<DosKey> decodeAll(std::deque<TermInput> inputs, bool unicode = true,
+                              KeyDecoder::PfKeys pfKeys = KeyDecoder::PfKeys::FunctionKeys) {
+    KeyDecoder decoder(unicode, pfKeys);
     const KeyDecoder::ReadyInput ready = [&inputs]() -> std::optional<TermInput> {
         if (inputs.empty()) {
             return std::nullopt;
@@ -157,10 +158,20 @@ TEST(KeyDecoder, EscBeforeADecodedKeyKeepsBoth) {
 }
 
 TEST(KeyDecoder, Latin1BytesOutsideUnicodeLocales) {
-    // Alt-x with the meta bit set is the byte 0xF8, which code page 437 does not hold.
-    EXPECT_EQ(decodeAll({TermInput::character(0xF8)}, false), (std::vector<DosKey>{X(45)}));
+    // Alt-x with the meta bit set is the byte 0xF8 (0xD8 with Shift), which code page 437
+    // does not hold.
+    EXPECT_EQ(decodeAll({TermInput::character(0xF8), TermInput::character(0xD8)}, false),
+              (std::vector<DosKey>{X(45), X(45)}));
     const std::deque<TermInput> inputs = {TermInput::character(0xE9), TermInput::character(0x41)};
     EXPECT_EQ(decodeAll(inputs, false), (std::vector<DosKey>{C(130), C('A')}));
+}
+
+// Where the entry puts F1 to F4 elsewhere (PuTTY), SS3 P to S are keypad keys; the
+// other SS3 keys are as anywhere.
+TEST(KeyDecoder, PfKeysAsTheKeypadWhereTheEntrySaysSo) {
+    EXPECT_EQ(decodeAll(utf8Inputs("\x1bOP\x1bOQ\x1bOR\x1bOS\x1bOw\x1bOA\x1bO5Q"), true,
+                        KeyDecoder::PfKeys::Keypad),
+              (std::vector<DosKey>{X(255), C('/'), C('*'), C('-'), C('7'), X(72), X(95)}));
 }
 
 struct Defined {

@@ -333,6 +333,25 @@ TEST_F(SetupTest, EscInThePathFieldRestoresTheTextOfThisEdit) {
     EXPECT_EQ(cursorRow(), 5);
 }
 
+// The path field starts in overwrite; Home at its start ends the field editor's call, and
+// the next call keeps the mode Ins chose.
+TEST_F(SetupTest, ThePathFieldKeepsItsModeOverTheEditorsCalls) {
+    const struct {
+        std::vector<DosKey> keys;
+        const char* shown;
+    } cases[] = {
+        {{Ext(scan::Home), Ch('X')}, "X:\\RENEGADE\\"},
+        {{Ext(scan::Ins), Ext(scan::Home), Ch('X')}, "XC:\\RENEGADE\\"},
+        {{Ext(scan::Ins), Ext(scan::Home), Ext(scan::Ins), Ch('X')}, "X:\\RENEGADE\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(setup(c.keys), SessionEnded::ScriptRanOut);
+        EXPECT_EQ(pathShown(), c.shown);
+        EXPECT_EQ(t.terminal().keysLeft(), 0u);
+    }
+}
+
 // --- Version -------------------------------------------------------------------------------
 
 struct VersionCase {
