@@ -282,11 +282,15 @@ struct Reading {
     Cells afterMci;            // what the :EXEC test and the door see
     Cells shown;               // what goes to the caller
     int reach = Nowhere;       // nothing from here on in the line reaches callers
+    int mciReach = Nowhere;    // the same for what MCI's own store keeps
     bool exec = false;
 
-    // Whether what starts at `from` in the line still reaches callers, or with :EXEC the
-    // door.
-    bool reaches(int from) const { return from < reach || holds(exec ? afterMci : shown, from); }
+    // Whether what starts at `from` in the line still reaches callers.
+    bool reaches(int from) const { return from < reach || holds(shown, from); }
+
+    // Whether MCI's own store still holds what starts at `from`: how long the names put in
+    // later are is not known here, so a password that far is taken to reach callers.
+    bool readByMci(int from) const { return from < mciReach || holds(afterMci, from); }
 
     static bool holds(const Cells& cells, int from) {
         return std::any_of(cells.begin(), cells.end(),
@@ -300,7 +304,8 @@ Reading read(std::string_view line, int k, bool cut) {
     const std::size_t limit = cut ? RenegadeLineLength : std::string_view::npos;
     Reading r;
     r.afterMci = mci(typedCells(line.substr(0, std::min(line.size(), limit))), &r.codes);
-    keep(r.afterMci, limit, r.reach);
+    keep(r.afterMci, limit, r.mciReach);
+    r.reach = r.mciReach;
     const std::size_t exec = std::min<std::size_t>(r.afterMci.size(), 5);
     std::string start;
     for (std::size_t i = 0; i < exec; ++i) {
@@ -332,7 +337,7 @@ void secretNotes(std::string_view kept, const Reading& r, std::vector<ReadingNot
     std::vector<Value> said;
     for (const CodeAt& code : r.codes) {
         const ValueTraits& t = traits(code.value);
-        if (!t.secret || !r.reaches(code.from) ||
+        if (!t.secret || !r.readByMci(code.from) ||
             std::find(said.begin(), said.end(), code.value) != said.end()) {
             continue;
         }
