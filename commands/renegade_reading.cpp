@@ -76,9 +76,9 @@ struct CodeFamily {
 };
 
 // The codes of MCI in COMMON.PAS of the 1.19 release (a later MCI knows more, %SA, %GN and
-// %TG among them, which 1.19 shows as typed): % and two characters, the second of either
-// case. An unknown %XY stays as it is.
-constexpr std::array<CodeFamily, 34> RenegadeCodes{{
+// %TG among them, which 1.19's leaves as they are): % and two characters, the second of
+// either case. An unknown %XY stays as it is.
+constexpr std::array<CodeFamily, 35> RenegadeCodes{{
     {'A', "1234B", Value::Text},        {'A', "D", Value::SenderAddress},
     {'A', "O", Value::Nothing},         {'B', "DLMNP", Value::Text},
     {'C', "ADMNRST", Value::Text},      {'C', "L", Value::ClearScreen},
@@ -95,11 +95,9 @@ constexpr std::array<CodeFamily, 34> RenegadeCodes{{
     {'P', "N", Value::SenderPhone},     {'P', "O", Value::Nothing},
     {'Q', "DU", Value::Text},           {'R', "N", Value::Text},
     {'S', "123CLNX", Value::Text},      {'T', "1ABCDIKLNOTU", Value::Text},
-    {'U', "ABCFKLMNU", Value::Text},    {'Z', "P", Value::SenderAddress},
+    {'U', "ABCFKLMNU", Value::Text},    {'V', "R", Value::Text},
+    {'Z', "P", Value::SenderAddress},
 }};
-
-// %VR, the version, is the one code of its letter.
-constexpr CodeFamily VersionCode{'V', "R", Value::Text};
 
 // How each kind of value is spoken of, and what it puts on the caller's screen: as many
 // characters as the code itself (its real length is not known here), none, or characters
@@ -140,13 +138,7 @@ std::optional<Value> codeValue(char letter, char second) {
                family.seconds.find(upperSecond) != std::string_view::npos;
     };
     const auto found = std::find_if(RenegadeCodes.begin(), RenegadeCodes.end(), matches);
-    if (found != RenegadeCodes.end()) {
-        return found->value;
-    }
-    if (matches(VersionCode)) {
-        return VersionCode.value;
-    }
-    return std::nullopt;
+    return found == RenegadeCodes.end() ? std::nullopt : std::optional<Value>(found->value);
 }
 
 constexpr bool isDigit(char c) {
@@ -209,21 +201,24 @@ Cells mci(const Cells& in, std::vector<CodeAt>* codes = nullptr) {
     return out;
 }
 
-bool isPlaceholderLetter(char c) {
-    const char upper = DosUpper(c);
-    return upper == 'S' || upper == 'R' || upper == 'G' || upper == 'H';
+// The name ActionMCI puts in for the % at `i`, if the character after it is a
+// placeholder's letter: here the preview's word.
+std::optional<std::string_view> nameFor(const Cells& in, std::size_t i) {
+    if (i + 1 >= in.size() || !in[i + 1].typed) {
+        return std::nullopt;
+    }
+    return PlaceholderWord(std::string{'%', in[i + 1].c});
 }
 
-// ActionMCI in MULTNODE.PAS puts in the names for %S, %R, %G and %H (either case; here the
-// preview's words) and drops every other %; `dropped` gets where each dropped % was.
+// ActionMCI in MULTNODE.PAS puts in the names for %S, %R, %G and %H (either case) and drops
+// every other %; `dropped` gets where each dropped % was.
 Cells actionMci(const Cells& in, std::vector<int>* dropped = nullptr) {
     Cells out;
     for (std::size_t i = 0; i < in.size(); ++i) {
         if (!isTyped(in, i, '%')) {
             out.push_back(in[i]);
-        } else if (i + 1 < in.size() && in[i + 1].typed && isPlaceholderLetter(in[i + 1].c)) {
-            const std::string letter{'%', in[i + 1].c};
-            for (const char c : PlaceholderWord(letter).value_or("")) {
+        } else if (const auto name = nameFor(in, i)) {
+            for (const char c : *name) {
                 out.push_back({c, in[i].from, false});
             }
             ++i;
@@ -235,9 +230,10 @@ Cells actionMci(const Cells& in, std::vector<int>* dropped = nullptr) {
 }
 
 // What PrintMain in COMMON.PAS makes of the cells on a caller's terminal: ^0 to ^9 and
-// |00 to |99 are taken as colours and show nothing (|24 to |99 set none); everything else,
-// a tab too, goes out as it is: its run-copying stops only at the characters it handles,
-// and a tab is none of them.
+// |00 to |99 are taken as colours and show nothing (|24 to |99 set none); everything else
+// goes out as it is. A tab too: the runs it copies unchanged stop only at the characters it
+// handles, which a tab is not, and its five blanks reach only a string's last character,
+// which is always the CR LF that Print adds.
 struct Display {
     std::size_t shown = 0;               // characters that show
     std::optional<std::size_t> noColour; // the first |24 to |99, its cell
@@ -267,10 +263,15 @@ Display display(const Cells& cells) {
     return d;
 }
 
+// A CR, a line feed or a form feed moves the cursor or clears the screen, and shows nothing.
+constexpr bool shows(char c) {
+    return c != '\r' && c != '\n' && c != '\f';
+}
+
 Cells typedCells(std::string_view text) {
     Cells cells;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        cells.push_back({text[i], static_cast<int>(i), true});
+        cells.push_back({text[i], static_cast<int>(i), true, shows(text[i])});
     }
     return cells;
 }
@@ -442,8 +443,8 @@ std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k) {
                              ": the colour stays as it was."});
     }
     if (d.tab) {
-        notes.push_back({NoteKind::Tab, "Renegade sends each tab as it is: callers' terminals "
-                                        "move to their next tab stop."});
+        notes.push_back({NoteKind::Tab, "Renegade sends a tab as it is: callers' terminals move "
+                                        "to the next tab stop."});
     }
     return notes;
 }

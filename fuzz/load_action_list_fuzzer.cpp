@@ -44,9 +44,14 @@ public:
 };
 
 // The notes on one action line, against what the teleconference does with it.
-void CheckReading(std::string_view line, int k) {
+void CheckReading(std::string_view text, int k) {
     using tovik::NoteKind;
     namespace f = tovik::fuzz;
+    // The passwords' marks mean the sample values alone.
+    std::string line(text);
+    std::replace_if(
+        line.begin(), line.end(),
+        [](char c) { return c == f::SysopMark || c == f::NewUserMark || c == f::BaudMark; }, 'x');
     const std::vector<tovik::ReadingNote> notes = tovik::RenegadeReadingNotes(line, k);
     const auto count = [&](NoteKind kind) {
         return std::count_if(notes.begin(), notes.end(),
@@ -60,7 +65,9 @@ void CheckReading(std::string_view line, int k) {
         {f::NewUserMark, "the new-user password"},
         {f::BaudMark, "the minimum baud override password"},
     }};
-    for (const auto& [mark, words] : passwords) {
+    for (const auto& password : passwords) {
+        const char mark = password.first;
+        const std::string_view words = password.second;
         const bool noted = std::any_of(notes.begin(), notes.end(), [&](const auto& n) {
             return n.kind == NoteKind::Secret && n.text.find(words) != std::string::npos;
         });

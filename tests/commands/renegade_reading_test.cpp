@@ -61,8 +61,8 @@ ReadingNote NoColour(std::string_view code) {
 }
 
 const ReadingNote Tab{NoteKind::Tab,
-                      "Renegade sends each tab as it is: callers' terminals move to their next "
-                      "tab stop."};
+                      "Renegade sends a tab as it is: callers' terminals move to the next tab "
+                      "stop."};
 const ReadingNote Door{NoteKind::Exec,
                        "Renegade runs a door (:EXEC) instead of showing this line."};
 

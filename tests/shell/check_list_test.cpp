@@ -151,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "3: HUG: Renegade drops the % of \"% \" (action line 2) [percent]",
                    "4: HUG: Renegade sets no colour for \"|25\": the colour stays as it was "
                    "(action line 3) [pipe]",
-                   "5: HUG: Renegade sends each tab as it is: callers' terminals move to their "
-                   "next tab stop (action line 4) [tab]",
+                   "5: HUG: Renegade sends a tab as it is: callers' terminals move to the next "
+                   "tab stop (action line 4) [tab]",
                    " 1 action, 4 findings (0 fatal)"},
                   1},
         CheckCase{"what callers lose comes first, before the line it is about",
