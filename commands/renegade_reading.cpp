@@ -301,7 +301,7 @@ struct Reading {
 
 constexpr std::string_view ColourPrefix = "^0";
 
-Reading read(std::string_view line, int k, bool cut) {
+Reading throughTeleconference(std::string_view line, int k, bool cut) {
     const std::size_t limit = cut ? RenegadeLineLength : std::string_view::npos;
     Reading r;
     r.afterMci = mci(typedCells(line.substr(0, std::min(line.size(), limit))), &r.codes);
@@ -352,7 +352,7 @@ void secretNotes(std::string_view kept, const Reading& r, std::vector<ReadingNot
 
 // Lost characters are those that show: colour codes cost callers nothing.
 void cutNote(std::string_view line, int k, const Reading& r, std::vector<ReadingNote>& notes) {
-    const std::size_t whole = display(read(line, k, false).shown).shown;
+    const std::size_t whole = display(throughTeleconference(line, k, false).shown).shown;
     const std::size_t kept = display(r.shown).shown;
     if (whole > kept) {
         const std::size_t lost = whole - kept;
@@ -420,7 +420,7 @@ bool IsRenegadeCode(char letter, char second) {
 std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k) {
     std::vector<ReadingNote> notes;
     const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
-    const Reading r = read(line, k, true);
+    const Reading r = throughTeleconference(line, k, true);
     secretNotes(kept, r, notes);
     if (r.exec) {
         // Nothing of it is shown: the rest goes to the door as typed, codes put in.
@@ -437,10 +437,11 @@ std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k) {
     percentNote(kept, r, split, notes);
     const Display d = display(r.shown);
     if (d.noColour) {
+        // As Renegade reads it: an empty value between its characters counts for nothing.
+        const std::string code{'"', '|', r.shown[*d.noColour + 1].c, r.shown[*d.noColour + 2].c,
+                               '"'};
         notes.push_back({NoteKind::Pipe,
-                         "Renegade sets no colour for " +
-                             quoted(kept, static_cast<std::size_t>(r.shown[*d.noColour].from), 3) +
-                             ": the colour stays as it was."});
+                         "Renegade sets no colour for " + code + ": the colour stays as it was."});
     }
     if (d.tab) {
         notes.push_back({NoteKind::Tab, "Renegade sends a tab as it is: callers' terminals move "

@@ -220,6 +220,10 @@ INSTANTIATE_TEST_SUITE_P(
         NoteCase{"|24 sets none either", "a|24b", 3, {NoColour("|24")}},
         NoteCase{"|99 is the last", "|99", 1, {NoColour("|99")}},
         NoteCase{"a pipe after a caret is still one", "^|30", 1, {NoColour("|30")}},
+        NoteCase{"an empty value inside a pipe code",
+                 "|2%AO5",
+                 1,
+                 {Code("%AO", "callers see nothing of it."), NoColour("|25")}},
         NoteCase{"a pipe the names already pushed out", Repeated("%S", 27) + "|25", 1, {Lost(2)}},
         NoteCase{"a tab", "a\tb", 1, {Tab}}, NoteCase{"a tab after a colour", "^1\t", 4, {Tab}}),
     CaseName<NoteCase>);
