@@ -3,6 +3,7 @@
 #include "commands/action_name_prompt.h"
 #include "commands/render_action_line.h"
 #include "commands/renegade_reading.h"
+#include "console/colours.h"
 #include "console/exit_codes.h"
 #include "console/field_editor.h"
 
@@ -170,7 +171,7 @@ void EditorForm::drawPreview(int field) {
     const std::size_t cursorAt =
         static_cast<std::size_t>(position().firstVisible + position().cursorCol - 1);
     const bool typingCode = !line.empty() && line.back() == '%' && cursorAt == line.size() + 1;
-    std::vector<std::string> notes = RenegadeReadingNotes(
+    std::vector<ReadingNote> notes = RenegadeReadingNotes(
         typingCode ? std::string_view(line).substr(0, line.size() - 1) : line, field);
     constexpr int Room = ScreenRows + 1 - PreviewRow;
     const int needed = RenderActionLineInRows(console_, program_.Colors, line, 0);
@@ -178,20 +179,26 @@ void EditorForm::drawPreview(int field) {
     if (needed > rows) {
         rows = std::max(1, rows - 1);
         const int more = needed - rows;
-        notes.insert(notes.begin(), "The preview is cut: " + std::to_string(more) + " more row" +
-                                        (more == 1 ? "" : "s") + " below.");
+        // After the secrets, which must never be pushed off the screen.
+        const auto firstOther =
+            std::find_if(notes.begin(), notes.end(),
+                         [](const ReadingNote& note) { return note.kind != NoteKind::Secret; });
+        notes.insert(firstOther, ReadingNote{NoteKind::Cut,
+                                             "The preview is cut: " + std::to_string(more) +
+                                                 " more row" + (more == 1 ? "" : "s") + " below."});
     }
     RenderActionLineInRows(console_, program_.Colors, line, rows);
-    console_.setColor(3, 0);
     int row = PreviewRow + std::min(needed, rows);
-    for (const std::string& note : notes) {
+    for (const ReadingNote& note : notes) {
         if (row > ScreenRows) {
             break;
         }
+        console_.setColor(note.kind == NoteKind::Secret ? FailureColour : 3, 0);
         // Never the last column: a write there would scroll the bottom row.
         console_.locate(row++, 1);
-        console_.write(std::string_view(note).substr(0, ScreenCols - 1));
+        console_.write(std::string_view(note.text).substr(0, ScreenCols - 1));
     }
+    console_.setColor(3, 0);
 }
 
 void EditorForm::editName() {

@@ -56,7 +56,8 @@ void CreateCommand(Program& program) {
         console.write("Is this what you want? ");
         program.Prompts.yesNoAnswer = 2;
         YesNoPrompt(console, program.Prompts);
-        if (program.Prompts.yesNoAnswer != 1) {
+        if (program.Prompts.yesNoAnswer != 1 ||
+            !ConfirmSecrets(console, program.Prompts, list.Entry)) {
             continue;
         }
         // The owner reads the list again if another program changed it meanwhile: the new

@@ -33,7 +33,8 @@ bool editOnce(Program& program) {
         console.write("Is this what you want? ");
         program.Prompts.yesNoAnswer = 2;
         YesNoPrompt(console, program.Prompts);
-        if (program.Prompts.yesNoAnswer != 1) {
+        if (program.Prompts.yesNoAnswer != 1 ||
+            !ConfirmSecrets(console, program.Prompts, list.Entry)) {
             continue;
         }
         // The owner takes the lock only now, and puts the change into the list as it is on

@@ -1,5 +1,6 @@
 #include "commands/render_action_line.h"
 
+#include "commands/renegade_reading.h"
 #include "platform/dos/dos_name.h"
 
 #include <array>
@@ -11,19 +12,18 @@ namespace {
 
 constexpr std::string_view CodeStarts = "^|%";
 
-// A placeholder stays as typed when the character after its letter is one of `blockers`:
-// those pairs begin other codes (%SN, %RN, %HM, ...) that are not ours to replace.
+// A placeholder stays as typed when it and the character after its letter make one of
+// Renegade's own codes (%SN, %RN, %H1, ...): those are not ours to replace.
 struct Placeholder {
     char letter; // upper case
     std::string_view word;
-    std::string_view blockers; // upper case
 };
 
 constexpr std::array<Placeholder, 4> Placeholders{{
-    {'S', "Sender", "123CLNX"},
-    {'R', "Receiver", "N"},
-    {'G', "his", "N"},
-    {'H', "him", "M"},
+    {'S', "Sender"},
+    {'R', "Receiver"},
+    {'G', "his"},
+    {'H', "him"},
 }};
 
 constexpr bool isDigit(char c) {
@@ -34,8 +34,8 @@ constexpr int digitValue(char c) {
     return c - '0';
 }
 
-// The character at `i`, or NUL past the end: NUL is neither a digit nor a blocker, so the
-// end of the line completes no code.
+// The character at `i`, or NUL past the end: NUL is neither a digit nor part of a code, so
+// the end of the line completes no code.
 constexpr char charAt(std::string_view text, std::size_t i) {
     return i < text.size() ? text[i] : '\0';
 }
@@ -116,10 +116,8 @@ public:
 
 std::optional<std::string_view> PlaceholderWord(std::string_view rest) {
     const char letter = DosUpper(charAt(rest, 1));
-    const char next = DosUpper(charAt(rest, 2));
     for (const Placeholder& placeholder : Placeholders) {
-        if (placeholder.letter == letter &&
-            placeholder.blockers.find(next) == std::string_view::npos) {
+        if (placeholder.letter == letter && !IsRenegadeCode(letter, charAt(rest, 2))) {
             return placeholder.word;
         }
     }

@@ -1,184 +1,411 @@
 #include "commands/renegade_reading.h"
 
 #include "commands/render_action_line.h"
+#include "console/colours.h"
 #include "platform/dos/dos_name.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <limits>
+#include <optional>
 
-// How Renegade 1.19's teleconference (multiline_chat in its MULTNODE.PAS) gets an action to
-// callers: a /word is looked up in ACTIONS.LST before its own commands; each line is read
-// into a 160-character string (AStr); MCI (COMMON.PAS) expands Renegade's %XY codes;
-// ActionMCI puts in the names for %S, %R, %G and %H, drops every other %, and builds the
-// result in 160 characters; "^0" goes in front, and the lines for the others are stored in
-// 160 characters again; a sender's line starting with :EXEC runs a door instead.
+// How the teleconference of Renegade 1.19 (multiline_chat in its MULTNODE.PAS) gets an
+// action to callers: a /word is looked up in ACTIONS.LST before its own commands; each line
+// is read into a 160-character string (AStr); MCI (COMMON.PAS) puts in the values of
+// Renegade's %XY codes and the result is stored in 160 characters again; a sender's line
+// that now starts with :EXEC runs a door instead; ActionMCI puts in the names for %S, %R,
+// %G and %H, drops every other %, and builds the result in 160 characters; "^0" goes in
+// front, and the lines for the others are stored in 160 characters once more. PrintMain
+// (COMMON.PAS) then shows it on each caller's terminal.
 
 namespace tovik {
 namespace {
 
-// The words the teleconference takes as its own commands after a /. It looks a typed /word
-// up in ACTIONS.LST first, so an action of one of these names takes the command away from
-// every caller (/Q runs the action instead of leaving).
-constexpr std::array<std::string_view, 20> TeleconferenceCommands = {
-    "?", "A", "ANON", "ECHO", "EJECT", "F", "G",        "GLOBAL", "I", "INTERRUPT",
-    "J", "L", "M",    "P",    "Q",     "R", "REMEMBER", "S",      "U", "W",
+// The command words of the teleconference after a /. It looks a typed /word up in
+// ACTIONS.LST first, so an action of such a name takes the command away from every caller.
+struct TeleconferenceCommand {
+    std::string_view word;
+    bool byPrefix; // the CASE in multiline_chat tests only the word's start: /ECHOES is ECHO
 };
 
-// The sender's line and the receiver's are printed from a 160-character substitution with
-// "^0" in front; the other two lines are stored back into a 160-character string first.
-constexpr std::string_view ColourPrefix = "^0";
+constexpr std::array<TeleconferenceCommand, 20> TeleconferenceCommands{{
+    {"?", false},
+    {"A", false},
+    {"ANON", true},
+    {"ECHO", true},
+    {"EJECT", true},
+    {"F", false},
+    {"G", false},
+    {"GLOBAL", true},
+    {"I", false},
+    {"INTERRUPT", true},
+    {"J", false},
+    {"L", false},
+    {"M", false},
+    {"P", false},
+    // /Q quits whatever follows the letter: /QUIT is Q.
+    {"Q", true},
+    {"R", false},
+    {"REMEMBER", true},
+    {"S", false},
+    {"U", false},
+    {"W", false},
+}};
+
+// What a code's value is, as far as callers are concerned.
+enum class Value {
+    Text,
+    Path,
+    FileName,
+    SenderPhone,
+    SenderAddress,
+    SenderCallerId,
+    Nothing,
+    ClearScreen,
+    NewLine,
+    SysopPassword,
+    NewUserPassword,
+    BaudPassword,
+};
+
+struct CodeFamily {
+    char letter;
+    std::string_view seconds;
+    Value value;
+};
+
+// The codes of MCI in COMMON.PAS of the 1.19 release (a later MCI knows more, %SA, %GN and
+// %TG among them, which 1.19's leaves as they are): % and two characters, the second of
+// either case. An unknown %XY stays as it is.
+constexpr std::array<CodeFamily, 35> RenegadeCodes{{
+    {'A', "1234B", Value::Text},        {'A', "D", Value::SenderAddress},
+    {'A', "O", Value::Nothing},         {'B', "DLMNP", Value::Text},
+    {'C', "ADMNRST", Value::Text},      {'C', "L", Value::ClearScreen},
+    {'C', "+-", Value::Nothing},        {'D', "123ABDHKLST", Value::Text},
+    {'E', "DSTWX", Value::Text},        {'F', "#BDKNPS", Value::Text},
+    {'H', "12345678M", Value::Text},    {'I', "L", Value::Text},
+    {'I', "P", Value::SenderCallerId},  {'K', "DR", Value::Text},
+    {'L', "CN", Value::Text},           {'L', "F", Value::NewLine},
+    {'L', "O", Value::SenderAddress},   {'M', "#1234567BLNORS", Value::Text},
+    {'N', "DMR", Value::Text},          {'O', "123456789", Value::Text},
+    {'P', "1237DFLMPT", Value::Path},   {'P', "4", Value::SysopPassword},
+    {'P', "5", Value::NewUserPassword}, {'P', "6", Value::BaudPassword},
+    {'P', "B", Value::FileName},        {'P', "CS", Value::Text},
+    {'P', "N", Value::SenderPhone},     {'P', "O", Value::Nothing},
+    {'Q', "DU", Value::Text},           {'R', "N", Value::Text},
+    {'S', "123CLNX", Value::Text},      {'T', "1ABCDIKLNOTU", Value::Text},
+    {'U', "ABCFKLMNU", Value::Text},    {'V', "R", Value::Text},
+    {'Z', "P", Value::SenderAddress},
+}};
+
+// How each kind of value is spoken of, and what it puts on the caller's screen: as many
+// characters as the code itself (its real length is not known here), none, or characters
+// that show nothing.
+struct ValueTraits {
+    Value value;
+    std::string_view said; // after "callers see " or as the whole clause
+    int cells;
+    bool shows;
+    bool secret;
+};
+
+constexpr std::array<ValueTraits, 12> ValueTable{{
+    {Value::Text, "callers see its value.", 3, true, false},
+    {Value::Path, "callers see a path of the board.", 3, true, false},
+    {Value::FileName, "callers see a file name of the board.", 3, true, false},
+    {Value::SenderPhone, "callers see the sender's phone number.", 3, true, false},
+    {Value::SenderAddress, "callers see the sender's address.", 3, true, false},
+    {Value::SenderCallerId, "callers see the sender's caller ID.", 3, true, false},
+    {Value::Nothing, "callers see nothing of it.", 0, false, false},
+    {Value::ClearScreen, "it clears the callers' screens.", 1, false, false},
+    {Value::NewLine, "callers get a new line there.", 2, false, false},
+    {Value::SysopPassword, "the sysop password", 3, true, true},
+    {Value::NewUserPassword, "the new-user password", 3, true, true},
+    {Value::BaudPassword, "the minimum baud override password", 3, true, true},
+}};
+
+const ValueTraits& traits(Value value) {
+    return *std::find_if(ValueTable.begin(), ValueTable.end(),
+                         [value](const ValueTraits& t) { return t.value == value; });
+}
+
+std::optional<Value> codeValue(char letter, char second) {
+    const char upperLetter = DosUpper(letter);
+    const char upperSecond = DosUpper(second);
+    const auto matches = [&](const CodeFamily& family) {
+        return family.letter == upperLetter &&
+               family.seconds.find(upperSecond) != std::string_view::npos;
+    };
+    const auto found = std::find_if(RenegadeCodes.begin(), RenegadeCodes.end(), matches);
+    return found == RenegadeCodes.end() ? std::nullopt : std::optional<Value>(found->value);
+}
 
 constexpr bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-constexpr char charAt(std::string_view text, std::size_t i) {
-    return i < text.size() ? text[i] : '\0';
+// One character on its way to the caller, with the place in the line it came from. Only
+// characters of the line itself take part in later codes; values and names never do.
+struct Cell {
+    char c;
+    int from;          // index in the line; -1 for the "^0" in front
+    bool typed;        // from the line, not a value or a name
+    bool shows = true; // false for what prints nothing (a form feed, CR LF)
+};
+using Cells = std::vector<Cell>;
+
+constexpr int Nowhere = std::numeric_limits<int>::max();
+
+// Keeps `length` cells; the first cell lost lowers `reach`, the place in the line from
+// which nothing reaches callers any more.
+void keep(Cells& cells, std::size_t length, int& reach) {
+    if (cells.size() > length) {
+        reach = std::min(reach, cells[length].from);
+        cells.resize(length);
+    }
 }
 
-// Renegade's own codes: % and two characters (the second either case), expanded by its MCI
-// pass before the teleconference puts in the names. An unknown %XY stays as it is.
-struct CodeFamily {
-    char letter;
-    std::string_view seconds;
+bool isTyped(const Cells& cells, std::size_t i, char c) {
+    return i < cells.size() && cells[i].typed && cells[i].c == c;
+}
+
+// A code MCI took, where it starts in the line.
+struct CodeAt {
+    int from;
+    Value value;
 };
 
-constexpr std::array<CodeFamily, 22> RenegadeCodes{{
-    {'A', "1234BCDO"},
-    {'B', "DLMNPT"},
-    {'C', "ADLMNORST+-"},
-    {'D', "123ABDHKLST"},
-    {'E', "CDSTWX"},
-    {'F', "#BDKNPST"},
-    {'G', "N"},
-    {'H', "12345678M"},
-    {'I', "LP"},
-    {'K', "DR"},
-    {'L', "CFNO"},
-    {'M', "#1234567BLNORST"},
-    {'N', "DLMR"},
-    {'O', "123456789S"},
-    {'P', "CNOS"},
-    {'Q', "DU"},
-    {'R', "N"},
-    {'S', "123ACDLMNPUX"},
-    {'T', "1ABCDGIKLNOSTU"},
-    {'U', "ABCFKLMNSU"},
-    {'V', "R"},
-    {'Z', "P"},
-}};
-
-bool isRenegadeCode(char letter, char second) {
-    const char upperLetter = DosUpper(letter);
-    const char upperSecond = DosUpper(second);
-    for (const CodeFamily& family : RenegadeCodes) {
-        if (family.letter == upperLetter) {
-            return family.seconds.find(upperSecond) != std::string_view::npos;
-        }
-    }
-    return false;
-}
-
-// Stands for a character of a code's value: no % in it, so no later pass looks at it.
-constexpr char CodeValue = '\0';
-
-// Renegade's MCI pass looks at a % only with two characters behind it, and goes on behind
-// those three whether it knew them or not. Known codes become CodeValue characters, as many
-// as the code has (their values are not known here); `firstCode` gets where the first was.
-std::string expandCodes(std::string_view text, std::size_t* firstCode = nullptr) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%' || i + 2 >= text.size()) {
-            out.push_back(text[i]);
+// MCI in COMMON.PAS looks at a % only with two characters behind it, and goes on behind
+// those three whether it knew them or not.
+Cells mci(const Cells& in, std::vector<CodeAt>* codes = nullptr) {
+    Cells out;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (!isTyped(in, i, '%') || i + 2 >= in.size()) {
+            out.push_back(in[i]);
             continue;
         }
-        if (isRenegadeCode(text[i + 1], text[i + 2])) {
-            if (firstCode && *firstCode == std::string_view::npos) {
-                *firstCode = i;
+        if (const auto value = codeValue(in[i + 1].c, in[i + 2].c)) {
+            const ValueTraits& t = traits(*value);
+            out.insert(out.end(), static_cast<std::size_t>(t.cells),
+                       Cell{'v', in[i].from, false, t.shows});
+            if (codes) {
+                codes->push_back({in[i].from, *value});
             }
-            out.append(3, CodeValue);
         } else {
-            out.append(text.substr(i, 3));
+            out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(i),
+                       in.begin() + static_cast<std::ptrdiff_t>(i + 3));
         }
         i += 2;
     }
     return out;
 }
 
-bool isPlaceholder(char c) {
-    const char upper = DosUpper(c);
-    return upper == 'S' || upper == 'R' || upper == 'G' || upper == 'H';
+// The name ActionMCI puts in for the % at `i`, if the character after it is a
+// placeholder's letter: here the preview's word.
+std::optional<std::string_view> nameFor(const Cells& in, std::size_t i) {
+    if (i + 1 >= in.size() || !in[i + 1].typed) {
+        return std::nullopt;
+    }
+    return PlaceholderWord(std::string{'%', in[i + 1].c});
 }
 
-// Then the teleconference puts in the names for %S, %R, %G and %H (either case; here the
-// preview's words) and drops every other %.
-std::string substitute(std::string_view text) {
-    const std::string afterCodes = expandCodes(text);
-    std::string out;
-    for (std::size_t i = 0; i < afterCodes.size(); ++i) {
-        if (afterCodes[i] != '%') {
-            out.push_back(afterCodes[i]);
-        } else if (isPlaceholder(charAt(afterCodes, i + 1))) {
-            out += PlaceholderWord(std::string{'%', afterCodes[i + 1]}).value_or("");
+// ActionMCI in MULTNODE.PAS puts in the names for %S, %R, %G and %H (either case) and drops
+// every other %; `dropped` gets where each dropped % was.
+Cells actionMci(const Cells& in, std::vector<int>* dropped = nullptr) {
+    Cells out;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (!isTyped(in, i, '%')) {
+            out.push_back(in[i]);
+        } else if (const auto name = nameFor(in, i)) {
+            for (const char c : *name) {
+                out.push_back({c, in[i].from, false});
+            }
             ++i;
+        } else if (dropped) {
+            dropped->push_back(in[i].from);
         }
     }
     return out;
 }
 
-// How much of the substituted line callers miss: the read keeps 160 characters, the
-// substitution is built in 160, and lines 2 and 3 get their "^0" inside 160 again.
-std::size_t charactersLost(std::string_view line, int k) {
-    const std::size_t whole = ColourPrefix.size() + substitute(line).size();
-    std::size_t kept =
-        std::min(substitute(line.substr(0, std::min(line.size(), RenegadeLineLength))).size(),
-                 RenegadeLineLength) +
-        ColourPrefix.size();
-    if (k == 2 || k == 3) {
-        kept = std::min(kept, RenegadeLineLength);
+// What PrintMain in COMMON.PAS makes of the cells on a caller's terminal: ^0 to ^9 and
+// |00 to |99 are taken as colours and show nothing (|24 to |99 set none); everything else
+// goes out as it is. A tab too: the runs it copies unchanged stop only at the characters it
+// handles, which a tab is not, and its five blanks reach only a string's last character,
+// which is always the CR LF that Print adds.
+struct Display {
+    std::size_t shown = 0;               // characters that show
+    std::optional<std::size_t> noColour; // the first |24 to |99, its cell
+    std::optional<std::size_t> tab;      // the first tab, its cell
+};
+
+Display display(const Cells& cells) {
+    Display d;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const auto typedDigit = [&](std::size_t at) {
+            return at < cells.size() && cells[at].typed && isDigit(cells[at].c);
+        };
+        if (isTyped(cells, i, '^') && typedDigit(i + 1)) {
+            ++i;
+        } else if (isTyped(cells, i, '|') && typedDigit(i + 1) && typedDigit(i + 2)) {
+            if ((cells[i + 1].c - '0') * 10 + cells[i + 2].c - '0' >= 24 && !d.noColour) {
+                d.noColour = i;
+            }
+            i += 2;
+        } else {
+            d.shown += cells[i].shows ? 1 : 0;
+            if (isTyped(cells, i, '\t') && !d.tab) {
+                d.tab = i;
+            }
+        }
     }
-    return whole > kept ? whole - kept : 0;
+    return d;
 }
 
-// "%x" as the note shows it: the % and what follows, or the % alone at the end.
-std::string shown(std::string_view text, std::size_t at, std::size_t length) {
+// A CR, a line feed or a form feed moves the cursor or clears the screen, and shows nothing.
+constexpr bool shows(char c) {
+    return c != '\r' && c != '\n' && c != '\f';
+}
+
+Cells typedCells(std::string_view text) {
+    Cells cells;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        cells.push_back({text[i], static_cast<int>(i), true, shows(text[i])});
+    }
+    return cells;
+}
+
+// A line's way to the callers of line `k`, with every store into 160 characters or none.
+struct Reading {
+    std::vector<CodeAt> codes; // as MCI took them, in the part it read
+    std::vector<int> dropped;  // each % ActionMCI dropped
+    Cells afterMci;            // what the :EXEC test and the door see
+    Cells shown;               // what goes to the caller
+    int reach = Nowhere;       // nothing from here on in the line reaches callers
+    int mciReach = Nowhere;    // the same for what MCI's own store keeps
+    bool exec = false;
+
+    // Whether what starts at `from` in the line still reaches callers.
+    bool reaches(int from) const { return from < reach || holds(shown, from); }
+
+    // Whether MCI's own store still holds what starts at `from`: how long the names put in
+    // later are is not known here, so a password that far is taken to reach callers.
+    bool readByMci(int from) const { return from < mciReach || holds(afterMci, from); }
+
+    static bool holds(const Cells& cells, int from) {
+        return std::any_of(cells.begin(), cells.end(),
+                           [from](const Cell& c) { return c.from == from; });
+    }
+};
+
+constexpr std::string_view ColourPrefix = "^0";
+
+Reading throughTeleconference(std::string_view line, int k, bool cut) {
+    const std::size_t limit = cut ? RenegadeLineLength : std::string_view::npos;
+    Reading r;
+    r.afterMci = mci(typedCells(line.substr(0, std::min(line.size(), limit))), &r.codes);
+    keep(r.afterMci, limit, r.mciReach);
+    r.reach = r.mciReach;
+    const std::size_t exec = std::min<std::size_t>(r.afterMci.size(), 5);
+    std::string start;
+    for (std::size_t i = 0; i < exec; ++i) {
+        start.push_back(r.afterMci[i].typed ? DosUpper(r.afterMci[i].c) : '\0');
+    }
+    r.exec = k == 1 && start == ":EXEC";
+    if (r.exec) {
+        return r;
+    }
+    Cells names = actionMci(r.afterMci, &r.dropped);
+    keep(names, limit, r.reach);
+    for (const char c : ColourPrefix) {
+        r.shown.push_back({c, -1, true});
+    }
+    r.shown.insert(r.shown.end(), names.begin(), names.end());
+    // The sender's line is printed as it is, the receiver's sent as a whole string; the
+    // others' is stored into an AStr first.
+    if (k == 2 || k == 3) {
+        keep(r.shown, limit, r.reach);
+    }
+    return r;
+}
+
+std::string quoted(std::string_view text, std::size_t at, std::size_t length) {
     return "\"" + std::string(text.substr(at, length)) + "\"";
 }
 
-void percentNotes(std::string_view kept, std::vector<std::string>& notes) {
-    std::size_t firstCode = std::string_view::npos;
-    const std::string afterCodes = expandCodes(kept, &firstCode);
-    if (firstCode != std::string_view::npos) {
-        notes.push_back(shown(kept, firstCode, 3) +
-                        " is one of Renegade's own codes: callers see its value.");
-    }
-    for (std::size_t i = 0; i < afterCodes.size(); ++i) {
-        if (afterCodes[i] != '%') {
+void secretNotes(std::string_view kept, const Reading& r, std::vector<ReadingNote>& notes) {
+    std::vector<Value> said;
+    for (const CodeAt& code : r.codes) {
+        const ValueTraits& t = traits(code.value);
+        if (!t.secret || !r.readByMci(code.from) ||
+            std::find(said.begin(), said.end(), code.value) != said.end()) {
             continue;
         }
-        if (isPlaceholder(charAt(afterCodes, i + 1))) {
-            ++i;
-            continue;
-        }
-        std::string dropped = "%";
-        if (i + 1 < afterCodes.size() && afterCodes[i + 1] != CodeValue) {
-            dropped.push_back(afterCodes[i + 1]);
-        }
-        notes.push_back("Renegade drops the % of \"" + dropped + "\".");
-        return;
+        said.push_back(code.value);
+        const std::string what = quoted(kept, static_cast<std::size_t>(code.from), 3);
+        notes.push_back(
+            {NoteKind::Secret, r.exec ? what + " hands " + std::string(t.said) + " to the door!"
+                                      : what + " shows callers " + std::string(t.said) + "!"});
     }
 }
 
-// |00 to |23 set colours as the preview shows them; |24 to |99 are read and shown as nothing.
-void pipeNotes(std::string_view kept, std::vector<std::string>& notes) {
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        const char tens = charAt(kept, i + 1);
-        const char ones = charAt(kept, i + 2);
-        if (kept[i] == '|' && isDigit(tens) && isDigit(ones) &&
-            (tens - '0') * 10 + ones - '0' >= 24) {
-            notes.push_back("Renegade swallows " + shown(kept, i, 3) +
-                            ": callers see nothing of it.");
+// Lost characters are those that show: colour codes cost callers nothing.
+void cutNote(std::string_view line, int k, const Reading& r, std::vector<ReadingNote>& notes) {
+    const std::size_t whole = display(throughTeleconference(line, k, false).shown).shown;
+    const std::size_t kept = display(r.shown).shown;
+    if (whole > kept) {
+        const std::size_t lost = whole - kept;
+        notes.push_back({NoteKind::Cut, "Callers lose the last " + std::to_string(lost) +
+                                            " character" + (lost == 1 ? "" : "s") +
+                                            ": Renegade keeps 160."});
+    }
+}
+
+// A code that the 160 of the read cuts in two is no code to MCI: its first part is read as
+// a placeholder or a dropped %. Gives where it starts, if it does.
+std::optional<std::size_t> splitCode(std::string_view line) {
+    if (line.size() <= RenegadeLineLength) {
+        return std::nullopt;
+    }
+    std::vector<CodeAt> codes;
+    mci(typedCells(line.substr(0, RenegadeLineLength + 2)), &codes);
+    if (!codes.empty() && static_cast<std::size_t>(codes.back().from) + 3 > RenegadeLineLength) {
+        return static_cast<std::size_t>(codes.back().from);
+    }
+    return std::nullopt;
+}
+
+void splitNote(std::string_view line, std::size_t at, std::vector<ReadingNote>& notes) {
+    const std::string code = quoted(line, at, 3);
+    std::string instead = "callers see nothing of it.";
+    if (at + 1 < RenegadeLineLength) {
+        const auto word = PlaceholderWord(line.substr(at, 2));
+        instead = "callers see " + (word ? std::string(*word) : quoted(line, at + 1, 1)) +
+                  " in its place.";
+    }
+    notes.push_back({NoteKind::Split, "Renegade's 160 cuts " + code + " in two: " + instead});
+}
+
+void codeNote(std::string_view kept, const Reading& r, std::vector<ReadingNote>& notes) {
+    for (const CodeAt& code : r.codes) {
+        const ValueTraits& t = traits(code.value);
+        if (!t.secret && r.reaches(code.from)) {
+            notes.push_back(
+                {NoteKind::Code, quoted(kept, static_cast<std::size_t>(code.from), 3) +
+                                     " is one of Renegade's own codes: " + std::string(t.said)});
+            return;
+        }
+    }
+}
+
+void percentNote(std::string_view kept, const Reading& r, std::optional<std::size_t> split,
+                 std::vector<ReadingNote>& notes) {
+    for (const int from : r.dropped) {
+        const auto at = static_cast<std::size_t>(from);
+        if (at != split && r.reaches(from)) {
+            notes.push_back(
+                {NoteKind::Percent, "Renegade drops the % of " + quoted(kept, at, 2) + "."});
             return;
         }
     }
@@ -186,29 +413,50 @@ void pipeNotes(std::string_view kept, std::vector<std::string>& notes) {
 
 } // namespace
 
-std::vector<std::string> RenegadeReadingNotes(std::string_view line, int k) {
-    std::vector<std::string> notes;
+bool IsRenegadeCode(char letter, char second) {
+    return codeValue(letter, second).has_value();
+}
+
+std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k) {
+    std::vector<ReadingNote> notes;
     const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
-    if (const std::size_t lost = charactersLost(line, k); lost > 0) {
-        notes.push_back("Callers lose the last " + std::to_string(lost) + " character" +
-                        (lost == 1 ? "" : "s") + ": Renegade keeps 160.");
+    const Reading r = throughTeleconference(line, k, true);
+    secretNotes(kept, r, notes);
+    if (r.exec) {
+        // Nothing of it is shown: the rest goes to the door as typed, codes put in.
+        notes.push_back({NoteKind::Exec, "Renegade runs a door (:EXEC) instead of showing this "
+                                         "line."});
+        return notes;
     }
-    // The sender's line is tested for a door before anything is shown.
-    if (k == 1 && DosUpper(kept.substr(0, std::min<std::size_t>(kept.size(), 5))) == ":EXEC") {
-        notes.push_back("Renegade runs a door (:EXEC) instead of showing this line.");
+    cutNote(line, k, r, notes);
+    const std::optional<std::size_t> split = splitCode(line);
+    if (split && r.reaches(static_cast<int>(*split))) {
+        splitNote(line, *split, notes);
     }
-    percentNotes(kept, notes);
-    pipeNotes(kept, notes);
-    if (kept.find('\t') != std::string_view::npos) {
-        notes.push_back("Renegade shows each tab as five blanks.");
+    codeNote(kept, r, notes);
+    percentNote(kept, r, split, notes);
+    const Display d = display(r.shown);
+    if (d.noColour) {
+        // As Renegade reads it: an empty value between its characters counts for nothing.
+        const std::string code{'"', '|', r.shown[*d.noColour + 1].c, r.shown[*d.noColour + 2].c,
+                               '"'};
+        notes.push_back({NoteKind::Pipe,
+                         "Renegade sets no colour for " + code + ": the colour stays as it was."});
+    }
+    if (d.tab) {
+        notes.push_back({NoteKind::Tab, "Renegade sends a tab as it is: callers' terminals move "
+                                        "to the next tab stop."});
     }
     return notes;
 }
 
 bool IsTeleconferenceCommand(std::string_view name) {
     const std::string upper = DosUpper(name);
-    return std::find(TeleconferenceCommands.begin(), TeleconferenceCommands.end(), upper) !=
-           TeleconferenceCommands.end();
+    return std::any_of(TeleconferenceCommands.begin(), TeleconferenceCommands.end(),
+                       [&](const TeleconferenceCommand& command) {
+                           return command.byPrefix ? upper.starts_with(command.word)
+                                                   : upper == command.word;
+                       });
 }
 
 std::string TeleconferenceCommandNote(std::string_view name) {
@@ -222,6 +470,33 @@ void WarnOfTeleconferenceCommand(Console& console, std::string_view name) {
         console.writeLine(TeleconferenceCommandNote(name));
         console.setForeground(3);
     }
+}
+
+bool ConfirmSecrets(Console& console, PromptState& prompts, const ActionLines& lines) {
+    std::vector<std::string> secrets;
+    for (int k = 1; k <= 4; ++k) {
+        for (const ReadingNote& note : RenegadeReadingNotes(lines.Line(k), k)) {
+            if (note.kind == NoteKind::Secret) {
+                secrets.push_back("Line " + std::to_string(k) + ": " + note.text);
+            }
+        }
+    }
+    if (secrets.empty()) {
+        return true;
+    }
+    if (console.cursorCol() != 1) {
+        console.endLine();
+    }
+    console.setColor(FailureColour, 0);
+    for (const std::string& secret : secrets) {
+        console.writeLine(secret);
+    }
+    console.setColor(3, 0);
+    console.write(secrets.size() == 1 ? "Give the password away all the same? "
+                                      : "Give the passwords away all the same? ");
+    prompts.yesNoAnswer = 2;
+    YesNoPrompt(console, prompts);
+    return prompts.yesNoAnswer == 1;
 }
 
 } // namespace tovik

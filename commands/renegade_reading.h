@@ -1,6 +1,8 @@
 #pragma once
 
+#include "console/choice_prompt.h"
 #include "console/console.h"
+#include "store/action_list.h"
 
 #include <string>
 #include <string_view>
@@ -8,15 +10,36 @@
 
 namespace tovik {
 
-// What Renegade 1.19's teleconference does with a stored action, where callers get something
-// other than the preview shows. Every rule of that reading lives here.
+// What the teleconference of the Renegade 1.19 release does with a stored action, where
+// callers get something other than the preview shows. Every rule of that reading lives here.
 
 // Renegade keeps this many characters of each line it reads.
 inline constexpr std::size_t RenegadeLineLength = 160;
 
-// Short texts, one per difference, for text line `k` (1 to 4); none when the line reaches
-// callers as the preview shows it.
-std::vector<std::string> RenegadeReadingNotes(std::string_view line, int k);
+// What a note is about; `tovik check` names it in its tag.
+enum class NoteKind {
+    Secret,  // a password reaches callers
+    Cut,     // characters callers lose to the 160; its text starts with their number
+    Split,   // a % code cut in two by the 160
+    Exec,    // the sender's line runs a door
+    Code,    // one of Renegade's own %XY codes
+    Percent, // a % Renegade drops
+    Pipe,    // a |nn that sets no colour
+    Tab,     // a tab sent as it is
+};
+
+struct ReadingNote {
+    NoteKind kind;
+    std::string text; // short enough for a row of the screen
+    bool operator==(const ReadingNote&) const = default;
+};
+
+// One note per difference for text line `k` (1 to 4), secrets first; none when the line
+// reaches callers as the preview shows it.
+std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k);
+
+// Whether %XY (either case) is one of the codes Renegade 1.19 puts its own value in for.
+bool IsRenegadeCode(char letter, char second);
 
 // Whether callers typing /name in the teleconference would get the action instead of one of
 // the teleconference's own commands.
@@ -26,5 +49,10 @@ std::string TeleconferenceCommandNote(std::string_view name);
 // Writes that note as a line when `name` is such a command; the name stays allowed, the
 // sysop may mean it. Leaves foreground 3.
 void WarnOfTeleconferenceCommand(Console& console, std::string_view name);
+
+// When a line of the action gives a password away, writes what each such line does and asks
+// once more, No first; true when nothing is given away or the sysop answers Yes. Leaves
+// foreground 3.
+bool ConfirmSecrets(Console& console, PromptState& prompts, const ActionLines& lines);
 
 } // namespace tovik

@@ -52,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     for (int k = 1; k <= 4; ++k) {
-        for (const std::string& note : tovik::RenegadeReadingNotes(line, k)) {
-            Require(!note.empty() && note.size() < tovik::ScreenCols, "a note fits a row");
+        for (const tovik::ReadingNote& note : tovik::RenegadeReadingNotes(line, k)) {
+            Require(!note.text.empty() && note.text.size() < tovik::ScreenCols,
+                    "a note fits a row");
         }
     }
     return 0;

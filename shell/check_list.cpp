@@ -10,6 +10,7 @@
 #include "store/list_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <memory>
 
@@ -80,14 +81,71 @@ std::string describe(const ListFinding& f) {
     return {};
 }
 
+// Each line of the report ends with a tag naming the kind of finding, as a linter's does,
+// so that a script can pick out the kinds it cares about.
+struct FindingTag {
+    FindingKind kind;
+    std::string_view tag;
+};
+
+constexpr std::array<FindingTag, 8> FindingTags{{
+    {FindingKind::BadNameCharacter, "name-char"},
+    {FindingKind::BadNameLength, "name-length"},
+    {FindingKind::NameNotCanonical, "name-case"},
+    {FindingKind::LineTooLong, "too-long"},
+    {FindingKind::LineNotStorable, "line-end"},
+    {FindingKind::Duplicate, "duplicate"},
+    {FindingKind::CutShort, "cut-short"},
+    {FindingKind::OverCapacity, "capacity"},
+}};
+
+struct NoteTag {
+    NoteKind kind;
+    std::string_view tag;
+};
+
+constexpr std::array<NoteTag, 8> NoteTags{{
+    {NoteKind::Secret, "secret"},
+    {NoteKind::Cut, "cut"},
+    {NoteKind::Split, "split"},
+    {NoteKind::Exec, "exec"},
+    {NoteKind::Code, "code"},
+    {NoteKind::Percent, "percent"},
+    {NoteKind::Pipe, "pipe"},
+    {NoteKind::Tab, "tab"},
+}};
+
+constexpr std::string_view CommandTag = "command";
+
+template <typename Table, typename Kind> std::string_view tagOf(const Table& table, Kind kind) {
+    return std::find_if(table.begin(), table.end(),
+                        [kind](const auto& t) { return t.kind == kind; })
+        ->tag;
+}
+
 // One line of the report: where in the file, about which record, what.
 struct Entry {
     int line;
     std::string name;
     std::string what;
+    std::string_view tag;
     bool fatal = false;
     int rank = 2; // on one line: fatal faults, then what the correction mends, then notes
 };
+
+// A note's sentence in the report stops short of its full stop, where the tag follows.
+std::string sentence(std::string_view note) {
+    if (note.ends_with('.')) {
+        note.remove_suffix(1);
+    }
+    return shown(note);
+}
+
+// Which action line a note is about comes after it, so that a number the note starts with
+// comes first.
+std::string noteText(std::string_view note, int k) {
+    return sentence(note) + " (action line " + std::to_string(k) + ")";
+}
 
 CheckResult unreadable(const IoError& error) {
     return CheckResult{.out = {}, .err = "tovik: " + error.message() + "\n", .status = 2};
@@ -157,11 +215,12 @@ CheckResult CheckListFile(const std::string& path) {
     const auto visit = [&](const ScannedLine& line) {
         if (line.k == 1 && IsTeleconferenceCommand(CanonicalName(line.nameLine))) {
             entries.push_back({line.nameLineNumber, std::string(line.nameLine),
-                               shown(TeleconferenceCommandNote(CanonicalName(line.nameLine)))});
+                               sentence(TeleconferenceCommandNote(CanonicalName(line.nameLine))),
+                               CommandTag});
         }
-        for (const std::string& note : RenegadeReadingNotes(line.text, line.k)) {
+        for (const ReadingNote& note : RenegadeReadingNotes(line.text, line.k)) {
             entries.push_back({line.lineNumber, std::string(line.nameLine),
-                               "action line " + std::to_string(line.k) + ": " + shown(note)});
+                               noteText(note.text, line.k), tagOf(NoteTags, note.kind)});
         }
     };
     const ListScan scan = ScanActionList(reader, *table, visit);
@@ -169,7 +228,8 @@ CheckResult CheckListFile(const std::string& path) {
         return unreadable(*scan.error);
     }
     for (const ListFinding& finding : scan.findings) {
-        entries.push_back({finding.lineNumber, finding.nameLine, describe(finding), finding.fatal(),
+        entries.push_back({finding.lineNumber, finding.nameLine, describe(finding),
+                           tagOf(FindingTags, finding.kind), finding.fatal(),
                            finding.fatal() ? 0 : 1});
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -179,7 +239,7 @@ CheckResult CheckListFile(const std::string& path) {
     std::size_t fatal = 0;
     for (const Entry& entry : entries) {
         result.out += hostShown(path) + ":" + std::to_string(entry.line) + ": " +
-                      shown(entry.name) + ": " + entry.what + "\n";
+                      shown(entry.name) + ": " + entry.what + " [" + std::string(entry.tag) + "]\n";
         fatal += entry.fatal ? 1 : 0;
     }
     result.out +=

@@ -3,6 +3,7 @@
 #include "commands/render_action_line.h"
 #include "console/banner.h"
 #include "console/choice_prompt.h"
+#include "console/colours.h"
 #include "console/exit_codes.h"
 #include "console/fatal_error.h"
 #include "console/field_editor.h"
@@ -30,7 +31,6 @@ constexpr int AbortRow = 20;
 constexpr int ExitRow = 21;
 constexpr int SaveRow = 22;
 constexpr int PathLength = 67;
-constexpr int FailedColour = 28;
 constexpr int FailureBlockRow = 14;
 constexpr int BottomMessageRows = 2;
 // The record keeps the scheme in 16 bits.
@@ -145,7 +145,7 @@ void SetupScreen::buildAndCheck() {
     FieldEditor(console_, shown);
 
     console_.locate(MessageRow, 1);
-    console_.setColor(FailedColour, 0);
+    console_.setColor(FailureColour, 0);
     state_.status = CheckStatus::Passed;
     // A path DOS would not take fails like any other check, as typed.
     const std::string_view failure = qualified ? failedCheck() : "Bad file name!";
@@ -424,7 +424,7 @@ void SetupScreen::reportSaveFailure(const std::vector<std::string>& hostLines) {
     } else {
         console_.locate(FailureBlockRow, 1);
     }
-    console_.setColor(FailedColour & 15, 0);
+    console_.setColor(FailureColour & 15, 0);
     for (const std::string& line : lines) {
         console_.writeLine(line);
     }

@@ -397,6 +397,28 @@ INSTANTIATE_TEST_SUITE_P(
                     TestColors(1), 5, "Renegade drops the % of \"% \"."}),
     CaseName<PreviewCase>);
 
+TEST_F(FormTest, APasswordHasANoteOfItsOwnFirstInTheFailureColour) {
+    EXPECT_EQ(form("CREATE", Typed("%UN knows %p4")), SessionEnded::ScriptRanOut);
+    EXPECT_EQ(t.row(16), "%UN knows %p4");
+    EXPECT_EQ(t.row(17), "\"%p4\" shows callers the sysop password!");
+    EXPECT_EQ(t.attr(17, 1), 0x8C);
+    EXPECT_EQ(t.row(18), "\"%UN\" is one of Renegade's own codes: callers see its value.");
+    EXPECT_EQ(t.attr(18, 1), 0x03);
+    EXPECT_TRUE(RowsBlank(t.screen(), 19, ScreenRows));
+}
+
+TEST_F(FormTest, APasswordBehindALongPreviewStaysOnTheScreen) {
+    std::string line = "%P5";
+    for (int i = 0; i < 126; ++i) {
+        line += "%S";
+    }
+    EXPECT_EQ(form("CREATE", Typed(line)), SessionEnded::ScriptRanOut);
+    EXPECT_EQ(t.row(23), "\"%P5\" shows callers the new-user password!");
+    EXPECT_EQ(t.attr(23, 1), 0x8C);
+    EXPECT_EQ(t.row(24).substr(0, 20), "The preview is cut: ");
+    EXPECT_EQ(t.row(25).substr(0, 22), "Callers lose the last ");
+}
+
 TEST_F(FormTest, AShortLineLeavesNothingOfTheLongPreviewBeforeIt) {
     lines = ActionLines{{Letters(200), "b", "", ""}};
     EXPECT_EQ(form("EDIT", {Enter}), SessionEnded::ScriptRanOut);

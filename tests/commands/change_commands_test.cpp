@@ -376,6 +376,65 @@ INSTANTIATE_TEST_SUITE_P(
                         ""}),
     CaseName<CommandNameCase>);
 
+// --- A line that gives a password away -----------------------------------------------
+
+struct SecretCase {
+    const char* what;
+    bool create;
+    std::vector<DosKey> answers; // to "Is this what you want?" and to the second question
+    std::string asked;           // the second question as answered
+    bool saved;
+};
+
+void PrintTo(const SecretCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class SecretQuestion : public ChangeTest, public ::testing::WithParamInterface<SecretCase> {};
+
+TEST_P(SecretQuestion, ComesAfterYesNamesTheDangerAndSavesOnlyOnAnotherYes) {
+    const SecretCase& c = GetParam();
+    load({"HUG"});
+    const std::vector<DosKey> keys =
+        c.create
+            ? Keys({Name("PEEK"), CreateLines({"a", "b", "you see %P4", "d"}), c.answers})
+            : Keys({Name("HUG"), Repeat(Enter, 3), Typed("%p4 "), Repeat(Enter, 2), c.answers});
+    EXPECT_EQ(c.create ? create(keys) : edit(keys), SessionEnded::ScriptRanOut);
+    const std::string saved =
+        c.create ? Record("HUG") + Record("PEEK", {"a", "b", "you see %P4", "d"})
+                 : Record("HUG", {"HUG one", "HUG two", "%p4 HUG three", "HUG four"});
+    EXPECT_EQ(contents("ACTIONS.LST"), c.saved ? saved : Record("HUG"));
+    if (!c.create && c.saved) {
+        return; // a saved edit starts over on a fresh screen
+    }
+    const int warning = rowAfter("Is this what you want? Yes");
+    ASSERT_NE(warning, 0);
+    EXPECT_EQ(t.row(warning), c.create ? "Line 3: \"%P4\" shows callers the sysop password!"
+                                       : "Line 3: \"%p4\" shows callers the sysop password!");
+    EXPECT_EQ(t.attr(warning, 1), 0x8C); // blinking light red, as every failure
+    EXPECT_EQ(t.row(warning + 1), "Give the password away all the same? " + c.asked);
+    EXPECT_EQ(t.row(warning + 2), c.create ? NewNamePrompt : SearchPrompt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SecretQuestion,
+    ::testing::Values(SecretCase{"create, yes twice", true, {Ch('y'), Ch('y')}, "Yes", true},
+                      SecretCase{"create, then no", true, {Ch('y'), Ch('n')}, "No", false},
+                      SecretCase{
+                          "create, then enter takes the no", true, {Ch('y'), Enter}, "No", false},
+                      SecretCase{"edit, yes twice", false, {Ch('y'), Ch('y')}, "Yes", true},
+                      SecretCase{"edit, then no", false, {Ch('y'), Ch('n')}, "No", false}),
+    CaseName<SecretCase>);
+
+TEST_F(ChangeTest, NoSecondQuestionAfterNoOrWithoutAPassword) {
+    load({"HUG"});
+    EXPECT_EQ(create(Keys({Name("PEEK"), CreateLines({"%P4", "", "", ""}), {Ch('n')}})),
+              SessionEnded::ScriptRanOut);
+    EXPECT_EQ(t.row(rowAfter("Is this what you want? No")), NewNamePrompt);
+    EXPECT_EQ(RowStartingWith(t.screen(), "Give the password"), 0);
+    EXPECT_EQ(contents("ACTIONS.LST"), Record("HUG"));
+}
+
 // --- Edit ------------------------------------------------------------------------------
 
 class EditTest : public ChangeTest {

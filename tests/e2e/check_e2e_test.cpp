@@ -28,18 +28,30 @@ TEST(CheckE2e, ANamedListIsReportedOnStdoutAndLeftAsItWas) {
     EXPECT_EQ(result.status, 1);
     const std::string file = list.string();
     // The loading pass's findings first, then what callers see, line by line.
-    EXPECT_EQ(result.out, file +
-                              ":1: q: name not in upper case or with blanks around it; the "
-                              "correction writes it as Q\n" +
-                              file +
-                              ":1: q: /Q in the teleconference will run this action, not its "
-                              "own command.\n" +
-                              file + ":2: q: action line 1: Renegade drops the % of \"% \".\n" +
-                              file + ":6: HUG: the file ends after 1 action line of 4 (fatal)\n" +
-                              file + ": 1 action, 4 findings (1 fatal)\n");
+    EXPECT_EQ(result.out,
+              file +
+                  ":1: q: name not in upper case or with blanks around it; the correction writes "
+                  "it as Q [name-case]\n" +
+                  file +
+                  ":1: q: /Q in the teleconference will run this action, not its own command "
+                  "[command]\n" +
+                  file + ":2: q: Renegade drops the % of \"% \" (action line 1) [percent]\n" +
+                  file + ":6: HUG: the file ends after 1 action line of 4 (fatal) [cut-short]\n" +
+                  file + ": 1 action, 4 findings (1 fatal)\n");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(ReadText(list), bytes);
     EXPECT_EQ(std::distance(fs::directory_iterator(tree.root()), {}), 1);
+}
+
+TEST(CheckE2e, APasswordIsTaggedAndNeverPrinted) {
+    TempTree tree;
+    const fs::path list = tree.file("PACK.LST", "PEEK\r\n%P4\r\nb\r\nc\r\nd\r\n");
+    const ProcessResult result = runProcess(tovikBinary(), {"check", list.string()}, NoScreen);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, list.string() +
+                              ":2: PEEK: \"%P4\" shows callers the sysop password! (action line "
+                              "1) [secret]\n" +
+                              list.string() + ": 1 action, 1 finding (0 fatal)\n");
 }
 
 TEST(CheckE2e, WhatCannotBeReadEndsWithStatusTwo) {
@@ -129,6 +141,45 @@ TEST_P(FormE2e, ALongPreviewKeepsTheFormInPlaceWithItsNotes) {
     EXPECT_EQ(session.screen().line(18), "");
     EXPECT_EQ(session.screen().line(25), "");
     EXPECT_EQ(session.screen().line(1).substr(0, 13), "CREATE: [BOOP");
+}
+
+// A password in a line: its own note in the failure colour under the preview, and a second
+// question after the first Yes, No unless the sysop says otherwise.
+TEST(SecretE2e, IsFlaggedInTheFormAndAskedAboutOnceMore) {
+    TmuxSession session;
+    const fs::path dir = session.scratchDir();
+    InstallDemo(dir, DemoRecord());
+    const fs::path list = dir / "RENEGADE/MISC/ACTIONS.LST";
+    const std::string before = ReadText(list);
+    ASSERT_TRUE(session.start(DemoLaunch(dir)));
+    ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
+    for (const char* second : {"n", "y"}) {
+        SCOPED_TRACE(second);
+        session.sendKey("c");
+        ASSERT_TRUE(session.waitForText("Enter new action name"));
+        session.typeText("peek");
+        session.sendKey("Enter");
+        ASSERT_TRUE(session.waitForTextAt(1, 1, "CREATE: [PEEK"));
+        session.typeText("the sysop password is %P4");
+        const std::string note = "\"%P4\" shows callers the sysop password!";
+        ASSERT_TRUE(session.waitForTextAt(17, 1, note));
+        const Cell first = session.screen().at(17, 1);
+        EXPECT_EQ(first.fg, ansi::BrightRed);
+        EXPECT_TRUE(first.blink);
+        for (int line = 1; line <= 4; ++line) {
+            session.sendKey("Enter");
+        }
+        ASSERT_TRUE(session.waitForText("Is this what you want?"));
+        session.sendKey("y");
+        ASSERT_TRUE(session.waitForText("Give the password away all the same? No"));
+        EXPECT_TRUE(session.screen().contains("Line 1: " + note));
+        session.sendKey(second);
+        ASSERT_TRUE(session.waitForText("Enter new action name"));
+        session.sendKey("Escape");
+        ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
+    }
+    // Saved only on the second Yes.
+    EXPECT_EQ(ReadText(list), before + "PEEK\r\nthe sysop password is %P4\r\n\r\n\r\n\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, FormE2e, ::testing::Values("tmux-256color", "xterm", "vt220"),

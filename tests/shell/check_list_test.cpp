@@ -80,83 +80,111 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"lower case name",
                   Records({"HUG"}) + Record("kiss"),
                   {"6: kiss: name not in upper case or with blanks around it; the correction "
-                   "writes it as KISS",
+                   "writes it as KISS [name-case]",
                    " 2 actions, 1 finding (0 fatal)"},
                   1},
         CheckCase{"line too long",
                   Record("HUG", {"a", std::string(300, 'b'), "c", "d"}),
-                  {"3: HUG: action line 2 has 300 characters; the correction cuts it to 256",
-                   "3: HUG: action line 2: Callers lose the last 142 characters: Renegade keeps "
-                   "160.",
+                  {"3: HUG: action line 2 has 300 characters; the correction cuts it to 256 "
+                   "[too-long]",
+                   "3: HUG: Callers lose the last 142 characters: Renegade keeps 160 (action "
+                   "line 2) [cut]",
                    " 1 action, 2 findings (0 fatal)"},
                   1},
         CheckCase{"line feed at the very end",
                   "HUG\r\none\r\ntwo\r\nthree\r\nfour\n\n",
                   {"5: HUG: action line 4 holds a CR or ends in a line feed that would run into "
-                   "the next record; the correction drops it",
+                   "the next record; the correction drops it [line-end]",
                    " 1 action, 1 finding (0 fatal)"},
                   1},
         CheckCase{"blanks around a name are a bad name, not a correction",
                   Record(" HUG"),
-                  {"1:  HUG: bad action name: it holds a blank, ^, % or | (fatal)",
+                  {"1:  HUG: bad action name: it holds a blank, ^, % or | (fatal) [name-char]",
                    " 1 action, 1 finding (1 fatal)"},
                   1},
         CheckCase{"16 characters with a caret",
                   Record("ABCDEFG^IJKLMNOP"),
-                  {"1: ABCDEFG^IJKLMNOP: bad action name: it holds a blank, ^, % or | (fatal)",
-                   "1: ABCDEFG^IJKLMNOP: bad action name: longer than 15 characters (fatal)",
+                  {"1: ABCDEFG^IJKLMNOP: bad action name: it holds a blank, ^, % or | (fatal) "
+                   "[name-char]",
+                   "1: ABCDEFG^IJKLMNOP: bad action name: longer than 15 characters (fatal) "
+                   "[name-length]",
                    " 1 action, 2 findings (2 fatal)"},
                   1},
         CheckCase{"three alike",
                   Records({"HUG", "HUG", "HUG"}),
-                  {"6: HUG: duplicated: the name of the record on line 1 (fatal)",
-                   "11: HUG: duplicated: the name of the record on line 1 and 1 more (fatal)",
+                  {"6: HUG: duplicated: the name of the record on line 1 (fatal) [duplicate]",
+                   "11: HUG: duplicated: the name of the record on line 1 and 1 more (fatal) "
+                   "[duplicate]",
                    " 3 actions, 2 findings (2 fatal)"},
                   1},
         CheckCase{"empty line between records",
                   Record("HUG") + "\r\n" + Record("KISS"),
-                  {"6: : bad action name: the name line is empty (fatal)",
+                  {"6: : bad action name: the name line is empty (fatal) [name-length]",
                    " 3 actions, 1 finding (1 fatal)"},
                   1},
         CheckCase{"record cut short",
                   Record("HUG") + "WAVE\r\none\r\ntwo\r\n",
-                  {"6: WAVE: the file ends after 2 action lines of 4 (fatal)",
+                  {"6: WAVE: the file ends after 2 action lines of 4 (fatal) [cut-short]",
                    " 1 action, 1 finding (1 fatal)"},
                   1},
         CheckCase{"empty last line",
                   Record("HUG") + "\r\n",
-                  {"6: : bad action name: the name line is empty (fatal)",
-                   "6: : the file ends after 0 action lines of 4 (fatal)",
+                  {"6: : bad action name: the name line is empty (fatal) [name-length]",
+                   "6: : the file ends after 0 action lines of 4 (fatal) [cut-short]",
                    " 1 action, 2 findings (2 fatal)"},
                   1},
         CheckCase{"more records than a list holds",
                   OverCapacity(),
-                  {"10001: A2001: more than the 2000 actions a list can hold (fatal)",
+                  {"10001: A2001: more than the 2000 actions a list can hold (fatal) [capacity]",
                    " 2000 actions, 1 finding (1 fatal)"},
                   1},
         CheckCase{"a teleconference command as name",
                   Record("Q"),
-                  {"1: Q: /Q in the teleconference will run this action, not its own command.",
+                  {"1: Q: /Q in the teleconference will run this action, not its own command "
+                   "[command]",
                    " 1 action, 1 finding (0 fatal)"},
                   1},
         CheckCase{"Renegade's notes, each on its line",
                   Record("HUG", {":EXEC Dgame", "100% fun", "|25hi", "a\tb"}),
-                  {"2: HUG: action line 1: Renegade runs a door (:EXEC) instead of showing this "
-                   "line.",
-                   "3: HUG: action line 2: Renegade drops the % of \"% \".",
-                   "4: HUG: action line 3: Renegade swallows \"|25\": callers see nothing of it.",
-                   "5: HUG: action line 4: Renegade shows each tab as five blanks.",
+                  {"2: HUG: Renegade runs a door (:EXEC) instead of showing this line (action "
+                   "line 1) [exec]",
+                   "3: HUG: Renegade drops the % of \"% \" (action line 2) [percent]",
+                   "4: HUG: Renegade sets no colour for \"|25\": the colour stays as it was "
+                   "(action line 3) [pipe]",
+                   "5: HUG: Renegade sends a tab as it is: callers' terminals move to the next "
+                   "tab stop (action line 4) [tab]",
                    " 1 action, 4 findings (0 fatal)"},
+                  1},
+        CheckCase{"what callers lose comes first, before the line it is about",
+                  Record("HUG", {"", "", std::string(160, 'x') + "|07abc", ""}),
+                  {"4: HUG: Callers lose the last 5 characters: Renegade keeps 160 (action line "
+                   "3) [cut]",
+                   " 1 action, 1 finding (0 fatal)"},
+                  1},
+        CheckCase{"passwords, codes and a split code",
+                  Record("QUIT", {"%p4 %P5", "%PD", "", std::string(158, 'x') + "%SN"}),
+                  {"1: QUIT: /QUIT in the teleconference will run this action, not its own "
+                   "command [command]",
+                   "2: QUIT: \"%p4\" shows callers the sysop password! (action line 1) [secret]",
+                   "2: QUIT: \"%P5\" shows callers the new-user password! (action line 1) "
+                   "[secret]",
+                   "3: QUIT: \"%PD\" is one of Renegade's own codes: callers see a path of the "
+                   "board (action line 2) [code]",
+                   "5: QUIT: Callers lose the last 1 character: Renegade keeps 160 (action line "
+                   "4) [cut]",
+                   "5: QUIT: Renegade's 160 cuts \"%SN\" in two: callers see Sender in its place "
+                   "(action line 4) [split]",
+                   " 1 action, 6 findings (0 fatal)"},
                   1},
         CheckCase{"a control byte quoted in a note is shown as its glyph",
                   Record("HUG", {"%\x1B", "", "", ""}),
-                  {"2: HUG: action line 1: Renegade drops the % of \"%\xE2\x86\x90\".",
+                  {"2: HUG: Renegade drops the % of \"%\xE2\x86\x90\" (action line 1) [percent]",
                    " 1 action, 1 finding (0 fatal)"},
                   1},
         CheckCase{"control bytes and code page 437 are shown as glyphs",
                   Record("k\x84ss\x1B", {"", "", "", ""}),
                   {"1: k\xC3\xA4ss\xE2\x86\x90: name not in upper case or with blanks around it; "
-                   "the correction writes it as K\xC3\xA4SS\xE2\x86\x90",
+                   "the correction writes it as K\xC3\xA4SS\xE2\x86\x90 [name-case]",
                    " 1 action, 1 finding (0 fatal)"},
                   1}),
     CaseName<CheckCase>);
@@ -224,7 +252,7 @@ TEST(CheckList, WithoutAFileTheBoardsListFromTheConfiguration) {
     const std::string path = board.onC("RENEGADE/MISC/ACTIONS.LST").string();
     EXPECT_EQ(found.out, path +
                              ":1: hug: name not in upper case or with blanks around it; the "
-                             "correction writes it as HUG\n" +
+                             "correction writes it as HUG [name-case]\n" +
                              path + ": 1 action, 1 finding (0 fatal)\n");
 }
 
