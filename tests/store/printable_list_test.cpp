@@ -1,3 +1,4 @@
+#include "commands/screen_failure.h"
 #include "list_fixture.h"
 #include "store/printable_list.h"
 
@@ -11,7 +12,8 @@ namespace {
 
 using test::CaseName;
 using test::ListTest;
-using test::StoreEnd;
+using test::RowsBlank;
+using test::TestConsole;
 
 ActionTable TableOf(const std::vector<std::string>& names) {
     ActionTable table;
@@ -102,12 +104,14 @@ TEST_F(MakeActionListTest, WritesAscIntoTheMiscDirectory) {
     for (const Call& call : calls) {
         SCOPED_TRACE(call.version);
         put("ACTIONS.ASC", call.before);
-        const std::optional<std::string> end = StoreEnd(
-            [&] { MakeActionList(screen, dos, table, "C:\\RENEGADE\\MISC\\", call.version); });
-        EXPECT_EQ(end, std::nullopt);
+        EXPECT_EQ(t.run([&] {
+            MakeActionList(ScreenFailure(t.console()), dos, table, "C:\\RENEGADE\\MISC\\",
+                           call.version);
+        }),
+                  TestConsole::Returned);
         EXPECT_EQ(contents("ACTIONS.ASC"), PrintableList(table, call.version));
     }
-    EXPECT_EQ(screen.said, std::vector<std::string>{});
+    EXPECT_TRUE(RowsBlank(t.screen(), 1, 25));
     EXPECT_EQ(contents("ACTIONS.LST"), std::nullopt);
 }
 
