@@ -1,4 +1,3 @@
-#include "commands/screen_failure.h"
 #include "list_fixture.h"
 #include "store/copy_list.h"
 #include "store/find_action.h"
@@ -6,15 +5,15 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tovik {
 namespace {
 
 using test::CaseName;
-using test::Ch;
 using test::ListTest;
 using test::Record;
-using test::TestConsole;
+using test::StoreEnd;
 using namespace std::string_literals;
 
 struct CopyCase {
@@ -56,9 +55,9 @@ protected:
         bool picked = false;
         list.Entry.Name = "HUGS";
         list.Entry.lines = {"new one", "new two", "new three", "new four"};
-        EXPECT_EQ(t.run([&] {
+        const std::optional<std::string> end = StoreEnd([&] {
             CopyListPicking(
-                ScreenFailure(t.console()), dos, list, snapshot,
+                screen, dos, list, snapshot,
                 [&](std::string_view nameLine) {
                     if (!picked && nameLine == "HUG") {
                         picked = true;
@@ -67,8 +66,9 @@ protected:
                     return RecordFate::Keep;
                 },
                 list.Entry);
-        }),
-                  TestConsole::Returned);
+        });
+        EXPECT_EQ(end, std::nullopt);
+        EXPECT_EQ(screen.said, std::vector<std::string>{});
         return contents("ACTIONS.TMP");
     }
 };
@@ -76,10 +76,8 @@ protected:
 TEST_P(CopyListPickingTest, SnapshotWritesWhatASecondReadWrites) {
     put("ACTIONS.LST", GetParam().file);
     std::optional<ListSnapshot> snapshot;
-    ASSERT_EQ(t.run([&] {
-        snapshot = FindActionForChange(ScreenFailure(t.console()), dos, list, "HUG");
-    }),
-              TestConsole::Returned);
+    ASSERT_EQ(StoreEnd([&] { snapshot = FindActionForChange(screen, dos, list, "HUG"); }),
+              std::nullopt);
     ASSERT_TRUE(snapshot->stamp && snapshot->complete);
     const auto fromSnapshot = rewrite(*snapshot);
     put("ACTIONS.TMP", std::nullopt);
@@ -99,20 +97,19 @@ class CopyListAfterAChangeTest : public ListTest {};
 TEST_F(CopyListAfterAChangeTest, ChangedFileIsReadAgain) {
     put("ACTIONS.LST", Record("KISS") + Record("HUG"));
     std::optional<ListSnapshot> snapshot;
-    ASSERT_EQ(t.run([&] {
-        snapshot = FindActionForChange(ScreenFailure(t.console()), dos, list, "HUG");
-    }),
-              TestConsole::Returned);
+    ASSERT_EQ(StoreEnd([&] { snapshot = FindActionForChange(screen, dos, list, "HUG"); }),
+              std::nullopt);
     put("ACTIONS.LST", Record("KISS") + Record("HUG") + Record("WAVE"));
-    EXPECT_EQ(t.run([&] {
+    const std::optional<std::string> end = StoreEnd([&] {
         CopyListPicking(
-            ScreenFailure(t.console()), dos, list, *snapshot,
+            screen, dos, list, *snapshot,
             [](std::string_view nameLine) {
                 return nameLine == "HUG" ? RecordFate::Drop : RecordFate::Keep;
             },
             list.Entry);
-    }),
-              TestConsole::Returned);
+    });
+    EXPECT_EQ(end, std::nullopt);
+    EXPECT_EQ(screen.said, std::vector<std::string>{});
     EXPECT_EQ(contents("ACTIONS.TMP"), Record("KISS") + Record("WAVE"));
 }
 
@@ -120,20 +117,17 @@ TEST_F(CopyListAfterAChangeTest, ChangedFileIsReadAgain) {
 TEST_F(CopyListAfterAChangeTest, RecordCutShortBehindTheShownOneEndsTheRewrite) {
     put("ACTIONS.LST", Record("HUG") + "KISS\r\none\r\n");
     std::optional<ListSnapshot> snapshot;
-    ASSERT_EQ(t.run([&] {
-        snapshot = FindActionForChange(ScreenFailure(t.console()), dos, list, "HUG");
-    }),
-              TestConsole::Returned);
+    ASSERT_EQ(StoreEnd([&] { snapshot = FindActionForChange(screen, dos, list, "HUG"); }),
+              std::nullopt);
     EXPECT_FALSE(snapshot->complete);
-    t.keys({Ch(' ')});
-    EXPECT_EQ(t.run([&] {
+    const std::optional<std::string> end = StoreEnd([&] {
         CopyListPicking(
-            ScreenFailure(t.console()), dos, list, *snapshot,
-            [](std::string_view) { return RecordFate::Keep; }, list.Entry);
-    }),
-              1);
-    EXPECT_NE(t.screen().rowText(1).find("ERROR IN C:\\RENEGADE\\MISC\\ACTIONS.LST"),
-              std::string::npos);
+            screen, dos, list, *snapshot, [](std::string_view) { return RecordFate::Keep; },
+            list.Entry);
+    });
+    EXPECT_EQ(end, "ERROR IN C:\\RENEGADE\\MISC\\ACTIONS.LST");
+    EXPECT_EQ(screen.said,
+              std::vector<std::string>{"ended: ERROR IN C:\\RENEGADE\\MISC\\ACTIONS.LST"});
     EXPECT_EQ(contents("ACTIONS.LST"), Record("HUG") + "KISS\r\none\r\n");
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tovik {
 namespace {
@@ -16,9 +17,8 @@ using test::Ch;
 using test::KeyPrompt;
 using test::ListTest;
 using test::Record;
-using test::RowsBlank;
 using test::ShowsRows;
-using test::TestConsole;
+using test::StoreEnd;
 
 using Lines = std::array<std::string, 4>;
 const Lines HugLines{"You hug %R.", "%S hugs %R.", "%S hugs everybody.", "%S hugs you."};
@@ -45,36 +45,46 @@ const FindCase FindCases[] = {
 
 class FindActionTest : public ListTest, public ::testing::WithParamInterface<FindCase> {
 protected:
+    using Find = std::function<void(const StoreFailure&)>;
+
     // The same record, or the same end, whichever of the lookups runs.
-    void expectFinds(const std::function<void()>& find) {
+    void expectFinds(const Find& find) {
         const FindCase& c = GetParam();
         put("ACTIONS.LST", c.file);
         list.Entry.lines = {"stale", "stale", "stale", "stale"};
-        t.console().setColor(14, 0);
-
-        t.keys({Ch(' ')});
-        const int outcome = t.run(find);
+        const std::optional<std::string> end = StoreEnd([&] { find(screen); });
         if (c.found) {
-            EXPECT_EQ(outcome, TestConsole::Returned);
+            EXPECT_EQ(end, std::nullopt);
             EXPECT_EQ(list.Entry.lines, *c.found);
-            EXPECT_TRUE(RowsBlank(t.screen(), 1, 25));
-            EXPECT_EQ(t.terminal().keysLeft(), 1U);
+            EXPECT_EQ(screen.said, std::vector<std::string>{});
         } else {
-            EXPECT_EQ(outcome, 1);
-            EXPECT_TRUE(ShowsRows(t.screen(), {{{"ERROR IN C:\\RENEGADE\\MISC\\ACTIONS.LST", 14}},
-                                               {{std::string(KeyPrompt), 10}}}));
-            EXPECT_EQ(t.terminal().keysLeft(), 0U);
+            EXPECT_EQ(end, "ERROR IN C:\\RENEGADE\\MISC\\ACTIONS.LST");
+            EXPECT_EQ(screen.said,
+                      std::vector<std::string>{"ended: ERROR IN C:\\RENEGADE\\MISC\\ACTIONS.LST"});
+            expectShownEnd(find);
         }
         EXPECT_EQ(contents("ACTIONS.LST"), c.file);
+    }
+
+    // How the commands' screen shows that end: in the colour it found, then the key prompt,
+    // one key taken.
+    void expectShownEnd(const Find& find) {
+        t.console().setColor(14, 0);
+        t.keys({Ch(' ')});
+        EXPECT_EQ(t.run([&] { find(ScreenFailure(t.console())); }), 1);
+        EXPECT_TRUE(ShowsRows(t.screen(), {{{"ERROR IN C:\\RENEGADE\\MISC\\ACTIONS.LST", 14}},
+                                           {{std::string(KeyPrompt), 10}}}));
+        EXPECT_EQ(t.terminal().keysLeft(), 0U);
     }
 };
 
 TEST_P(FindActionTest, FirstRecordOfTheName) {
-    expectFinds([&] { FindActionInFile(ScreenFailure(t.console()), dos, list, "HUG"); });
+    expectFinds([&](const StoreFailure& failure) { FindActionInFile(failure, dos, list, "HUG"); });
 }
 
 TEST_P(FindActionTest, ForAChangeFindsTheSameRecord) {
-    expectFinds([&] { FindActionForChange(ScreenFailure(t.console()), dos, list, "HUG"); });
+    expectFinds(
+        [&](const StoreFailure& failure) { FindActionForChange(failure, dos, list, "HUG"); });
 }
 
 INSTANTIATE_TEST_SUITE_P(FindActionInFile, FindActionTest, ::testing::ValuesIn(FindCases),

@@ -3,6 +3,7 @@
 #include "store/action_list.h"
 #include "support/installation.h"
 #include "support/list_files.h"
+#include "support/recording_screen.h"
 #include "support/screen_checks.h"
 #include "support/test_console.h"
 
@@ -59,7 +60,8 @@ protected:
 
     Installation install;
     DosView dos = install.view();
-    TestConsole t;
+    RecordingScreen screen{dos}; // what the store says
+    TestConsole t;               // the commands' screen, where that is the point
     ActionList list;
 };
 

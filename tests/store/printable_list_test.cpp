@@ -1,4 +1,3 @@
-#include "commands/screen_failure.h"
 #include "list_fixture.h"
 #include "store/printable_list.h"
 
@@ -12,8 +11,7 @@ namespace {
 
 using test::CaseName;
 using test::ListTest;
-using test::RowsBlank;
-using test::TestConsole;
+using test::StoreEnd;
 
 ActionTable TableOf(const std::vector<std::string>& names) {
     ActionTable table;
@@ -104,14 +102,12 @@ TEST_F(MakeActionListTest, WritesAscIntoTheMiscDirectory) {
     for (const Call& call : calls) {
         SCOPED_TRACE(call.version);
         put("ACTIONS.ASC", call.before);
-        EXPECT_EQ(t.run([&] {
-            MakeActionList(ScreenFailure(t.console()), dos, table, "C:\\RENEGADE\\MISC\\",
-                           call.version);
-        }),
-                  TestConsole::Returned);
+        const std::optional<std::string> end = StoreEnd(
+            [&] { MakeActionList(screen, dos, table, "C:\\RENEGADE\\MISC\\", call.version); });
+        EXPECT_EQ(end, std::nullopt);
         EXPECT_EQ(contents("ACTIONS.ASC"), PrintableList(table, call.version));
     }
-    EXPECT_TRUE(RowsBlank(t.screen(), 1, 25));
+    EXPECT_EQ(screen.said, std::vector<std::string>{});
     EXPECT_EQ(contents("ACTIONS.LST"), std::nullopt);
 }
 

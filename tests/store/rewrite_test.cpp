@@ -1,6 +1,5 @@
 // A rewrite commits only a new list holding exactly the names its change means; otherwise
 // ACTIONS.LST stays as it was and no ACTIONS.TMP is left.
-#include "commands/screen_failure.h"
 #include "list_fixture.h"
 #include "store/list_io.h"
 #include "store/rewrite.h"
@@ -14,11 +13,10 @@ namespace tovik {
 namespace {
 
 using test::CaseName;
-using test::Ch;
 using test::ListTest;
 using test::Record;
 using test::Records;
-using test::TestConsole;
+using test::StoreEnd;
 
 const std::string Former = Records({"HUG", "KISS", "WAVE"});
 
@@ -56,10 +54,9 @@ TEST_P(RewriteTest, CommitsOnlyTheNamesTheChangeMeans) {
     for (const char* name : {"HUG", "KISS", "WAVE"}) {
         list.Table.Names(++list.Table.Count) = name;
     }
-    t.keys({Ch(' ')});
-    const int status = t.run([&] {
-        RewriteList(ScreenFailure(t.console()), dos, list.Files, std::nullopt,
-                    NamesAfter(list.Table, c.change), [&](const StoreFailure& failure) {
+    const std::optional<std::string> end = StoreEnd([&] {
+        RewriteList(screen, dos, list.Files, std::nullopt, NamesAfter(list.Table, c.change),
+                    [&](const StoreFailure& failure) {
                         ListWriter writer(failure, dos, list.Files.Tmp);
                         writer.writeWritten(c.written);
                         writer.finish();
@@ -68,19 +65,18 @@ TEST_P(RewriteTest, CommitsOnlyTheNamesTheChangeMeans) {
     });
     EXPECT_EQ(contents("ACTIONS.TMP"), std::nullopt);
     if (c.committed) {
-        EXPECT_EQ(status, TestConsole::Returned);
+        EXPECT_EQ(end, std::nullopt);
+        EXPECT_EQ(screen.said, std::vector<std::string>{});
         EXPECT_EQ(contents("ACTIONS.LST"), c.written);
         EXPECT_EQ(contents("ACTIONS.BAK"), Former);
         return;
     }
-    EXPECT_EQ(status, 1);
+    const std::string refusal = "Cannot commit C:\\RENEGADE\\MISC\\ACTIONS.TMP: it does not hold "
+                                "the actions it should; ACTIONS.LST is unchanged";
+    EXPECT_EQ(end, refusal);
+    EXPECT_EQ(screen.said, std::vector<std::string>{"ended: " + refusal});
     EXPECT_EQ(contents("ACTIONS.LST"), Former);
     EXPECT_EQ(contents("ACTIONS.BAK"), std::nullopt);
-    const std::string report = t.screen().rowText(1) + t.screen().rowText(2);
-    EXPECT_NE(report.find("Cannot commit C:\\RENEGADE\\MISC\\ACTIONS.TMP: it does not hold the "
-                          "actions it should; ACTIONS.LST is unchanged"),
-              std::string::npos)
-        << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, RewriteTest, ::testing::ValuesIn(RewriteCases),
@@ -90,31 +86,34 @@ INSTANTIATE_TEST_SUITE_P(Changes, RewriteTest, ::testing::ValuesIn(RewriteCases)
 // while writing, takes its half-made ACTIONS.TMP with it.
 TEST_F(ListTest, ARewriteThatStopsLeavesNoTemporaryFile) {
     put("ACTIONS.LST", Former);
-    EXPECT_EQ(t.run([&] {
-        EXPECT_EQ(RewriteList(ScreenFailure(t.console()), dos, list.Files, std::nullopt, {},
+    RewriteOutcome outcome = RewriteOutcome::Committed;
+    const std::optional<std::string> refused = StoreEnd([&] {
+        outcome = RewriteList(screen, dos, list.Files, std::nullopt, {},
                               [&](const StoreFailure& failure) {
                                   ListWriter writer(failure, dos, list.Files.Tmp);
                                   writer.writeWritten(Record("HUG"));
                                   writer.finish();
                                   return false;
-                              }),
-                  RewriteOutcome::Refused);
-    }),
-              TestConsole::Returned);
+                              });
+    });
+    EXPECT_EQ(refused, std::nullopt);
+    EXPECT_EQ(outcome, RewriteOutcome::Refused);
+    EXPECT_EQ(screen.said, std::vector<std::string>{});
     EXPECT_EQ(contents("ACTIONS.TMP"), std::nullopt);
 
-    t.keys({Ch(' ')});
-    EXPECT_EQ(t.run([&] {
-        RewriteList(ScreenFailure(t.console()), dos, list.Files, std::nullopt, {},
+    const IoError readFault{"read", "ACTIONS.LST", EIO};
+    const std::optional<std::string> ended = StoreEnd([&] {
+        RewriteList(screen, dos, list.Files, std::nullopt, {},
                     [&](const StoreFailure& failure) -> bool {
                         ListWriter writer(failure, dos, list.Files.Tmp);
                         writer.writeWritten(Record("HUG"));
                         writer.finish();
-                        failure.ioError(IoError{"read", "ACTIONS.LST", EIO});
+                        failure.ioError(readFault);
                         return true; // not reached
                     });
-    }),
-              1);
+    });
+    EXPECT_EQ(ended, readFault.message());
+    EXPECT_EQ(screen.said, std::vector<std::string>{"ended: " + readFault.message()});
     EXPECT_EQ(contents("ACTIONS.TMP"), std::nullopt);
     EXPECT_EQ(contents("ACTIONS.LST"), Former);
 }

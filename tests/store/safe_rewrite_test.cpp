@@ -30,8 +30,8 @@ using test::DisarmFaults;
 using test::KeyPrompt;
 using test::ListTest;
 using test::Record;
-using test::RowsBlank;
 using test::ShowsRows;
+using test::StoreEnd;
 using test::TestConsole;
 
 const std::string Former = Record("HUG");
@@ -75,32 +75,43 @@ const RecoverCase RecoverCases[] = {
      {Updated, std::nullopt, std::nullopt}},
 };
 
-class RecoverTest : public ListTest, public ::testing::WithParamInterface<RecoverCase> {};
+class RecoverTest : public ListTest, public ::testing::WithParamInterface<RecoverCase> {
+protected:
+    void arrange() {
+        const RecoverCase& c = GetParam();
+        put("ACTIONS.LST", c.before.lst);
+        put("ACTIONS.TMP", c.before.tmp);
+        put("ACTIONS.BAK", c.before.bak);
+    }
+};
 
 TEST_P(RecoverTest, FinishesOrUndoes) {
     const RecoverCase& c = GetParam();
-    put("ACTIONS.LST", c.before.lst);
-    put("ACTIONS.TMP", c.before.tmp);
-    put("ACTIONS.BAK", c.before.bak);
-    t.console().setColor(15, 0); // as start-up leaves it
-
+    arrange();
+    EXPECT_EQ(StoreEnd([&] { RecoverInterruptedRewrite(screen, dos, list.Files); }), std::nullopt);
+    std::vector<std::string> said; // the notice, then the wait after it
+    if (c.message) {
+        said = {c.message, "notices done"};
+    }
+    EXPECT_EQ(screen.said, said);
+    EXPECT_EQ(contents("ACTIONS.LST"), c.after.lst);
+    EXPECT_EQ(contents("ACTIONS.TMP"), c.after.tmp);
+    EXPECT_EQ(contents("ACTIONS.BAK"), c.after.bak);
+    if (!c.message) {
+        return;
+    }
+    // How the commands' screen shows the notice: in the colour start-up leaves, then the key
+    // prompt, and the prompt's line ended after the key.
+    arrange();
+    t.console().setColor(15, 0);
     t.keys({Ch(' ')});
     EXPECT_EQ(
         t.run([&] { RecoverInterruptedRewrite(ScreenFailure(t.console()), dos, list.Files); }),
         TestConsole::Returned);
-    if (c.message) {
-        EXPECT_TRUE(ShowsRows(t.screen(), {{{c.message, 15}}, {{std::string(KeyPrompt), 10}}}));
-        EXPECT_EQ(t.terminal().keysLeft(), 0U);
-        // The prompt's line is ended after the key.
-        EXPECT_EQ(t.console().cursorRow(), 3);
-        EXPECT_EQ(t.console().cursorCol(), 1);
-    } else {
-        EXPECT_TRUE(RowsBlank(t.screen(), 1, 25));
-        EXPECT_EQ(t.terminal().keysLeft(), 1U);
-    }
-    EXPECT_EQ(contents("ACTIONS.LST"), c.after.lst);
-    EXPECT_EQ(contents("ACTIONS.TMP"), c.after.tmp);
-    EXPECT_EQ(contents("ACTIONS.BAK"), c.after.bak);
+    EXPECT_TRUE(ShowsRows(t.screen(), {{{c.message, 15}}, {{std::string(KeyPrompt), 10}}}));
+    EXPECT_EQ(t.terminal().keysLeft(), 0U);
+    EXPECT_EQ(t.console().cursorRow(), 3);
+    EXPECT_EQ(t.console().cursorCol(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(RecoverInterruptedRewrite, RecoverTest, ::testing::ValuesIn(RecoverCases),
@@ -112,8 +123,7 @@ class CommitTest : public ListTest {
 protected:
     void commit(const std::string& newList) {
         put("ACTIONS.TMP", newList);
-        EXPECT_EQ(t.run([&] { CommitRewrite(ScreenFailure(t.console()), dos, list.Files); }),
-                  TestConsole::Returned);
+        EXPECT_EQ(StoreEnd([&] { CommitRewrite(screen, dos, list.Files); }), std::nullopt);
     }
 };
 
@@ -127,7 +137,7 @@ TEST_F(CommitTest, FormerListBecomesTheBackup) {
         EXPECT_EQ(contents("ACTIONS.BAK"), Former);
         EXPECT_EQ(contents("ACTIONS.TMP"), std::nullopt);
     }
-    EXPECT_TRUE(RowsBlank(t.screen(), 1, 25));
+    EXPECT_EQ(screen.said, std::vector<std::string>{});
 }
 
 // Where hard links are refused (on FAT, some network shares, or with protected hard links
@@ -170,8 +180,7 @@ TEST_F(CommitTest, TheListKeepsItsModeGroupAndOwner) {
         const mode_t umask = ::umask(077);
         put("ACTIONS.TMP", Updated);
         ArmFault({.linkError = refusal});
-        EXPECT_EQ(t.run([&] { CommitRewrite(ScreenFailure(t.console()), dos, list.Files); }),
-                  TestConsole::Returned);
+        EXPECT_EQ(StoreEnd([&] { CommitRewrite(screen, dos, list.Files); }), std::nullopt);
         DisarmFaults();
         ::umask(umask);
         for (const char* name : {"ACTIONS.LST", "ACTIONS.BAK"}) {
@@ -238,7 +247,7 @@ TEST_F(CommitTest, AChangeByAnotherProgramIsKept) {
         int swap = 0;
         if (c.atTheSwap) {
             ArmFault({.linkError = c.linkError});
-            (void)t.run([&] { CommitRewrite(ScreenFailure(t.console()), dos, list.Files, read); });
+            (void)StoreEnd([&] { CommitRewrite(screen, dos, list.Files, read); });
             const auto& seen = test::FileOperations();
             for (std::size_t i = 0; i < seen.size(); ++i) {
                 if (seen[i].operation == faults::Operation::Rename &&
@@ -256,10 +265,8 @@ TEST_F(CommitTest, AChangeByAnotherProgramIsKept) {
             c.change();
         }
         CommitOutcome outcome = CommitOutcome::Committed;
-        EXPECT_EQ(t.run([&] {
-            outcome = CommitRewrite(ScreenFailure(t.console()), dos, list.Files, read);
-        }),
-                  TestConsole::Returned);
+        EXPECT_EQ(StoreEnd([&] { outcome = CommitRewrite(screen, dos, list.Files, read); }),
+                  std::nullopt);
         DisarmFaults();
         EXPECT_EQ(outcome, CommitOutcome::ChangedMeanwhile);
         EXPECT_NE(contents("ACTIONS.LST"), Updated);

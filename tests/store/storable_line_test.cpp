@@ -1,17 +1,19 @@
-#include "commands/screen_failure.h"
 #include "store/action_list.h"
 #include "store/list_io.h"
 #include "support/installation.h"
-#include "support/test_console.h"
+#include "support/recording_screen.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tovik {
 namespace {
 
 using test::Installation;
-using test::TestConsole;
+using test::RecordingScreen;
+using test::StoreEnd;
 
 // Lines the reader can give back, as editing around their line feeds may leave them.
 struct StoredCase {
@@ -42,35 +44,35 @@ TEST(StorableLine, EveryWrittenLineReadsBackAsItselfAndNothingMore) {
 
         Installation install;
         install.tree.dir("c/LIST");
-        TestConsole t;
         const DosView dos = install.view();
+        const RecordingScreen screen(dos);
         ActionLines lines;
         lines.Line(1) = c.line;
         lines.Line(4) = c.line;
         const ActionLines wave{{"w1", "w2", "w3", "w4"}};
-        t.run([&] {
-            const ScreenFailure failure(t.console());
-            ListWriter writer(failure, dos, "C:\\LIST\\ACTIONS.LST");
+        const std::optional<std::string> written = StoreEnd([&] {
+            ListWriter writer(screen, dos, "C:\\LIST\\ACTIONS.LST");
             writer.writeRecord("HUG", lines);
             writer.writeRecord("WAVE", wave);
             writer.finish();
         });
+        EXPECT_EQ(written, std::nullopt);
         ActionLines back;
         std::string name;
         int first = 0;
         int second = 0;
         bool atEnd = false;
-        EXPECT_EQ(t.run([&] {
-            const ScreenFailure failure(t.console());
-            ListReader reader(failure, dos, "C:\\LIST\\ACTIONS.LST");
+        const std::optional<std::string> read = StoreEnd([&] {
+            ListReader reader(screen, dos, "C:\\LIST\\ACTIONS.LST");
             first = reader.readRecord(name, back);
             EXPECT_EQ(name, "HUG");
             EXPECT_EQ(back.Line(1), c.stored);
             EXPECT_EQ(back.Line(4), c.stored);
             second = reader.readRecord(name, back);
             atEnd = reader.atEnd();
-        }),
-                  TestConsole::Returned);
+        });
+        EXPECT_EQ(read, std::nullopt);
+        EXPECT_EQ(screen.said, std::vector<std::string>{});
         EXPECT_EQ(first, 4);
         EXPECT_EQ(second, 4);
         EXPECT_EQ(name, "WAVE");

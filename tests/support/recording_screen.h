@@ -7,6 +7,8 @@
 #include "store/list_owner.h"
 #include "store/list_scan.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,8 @@ public:
         throw StoreEnded{"ERROR IN " + std::string(listName)};
     }
     void notice(std::string_view line) const override { said.emplace_back(line); }
-    void noticesDone() const override {}
+    // The wait after the notices: said, so that a wait too many or too few shows.
+    void noticesDone() const override { said.emplace_back("notices done"); }
 
     void waiting(const LockHolder& holder) const override {
         said.push_back("waiting for " + holder.account + " " + std::to_string(holder.pid));
@@ -57,5 +60,15 @@ public:
 private:
     const DosView& dos_;
 };
+
+// Runs `body`: why the store ended it, or nothing when it came back.
+inline std::optional<std::string> StoreEnd(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const StoreEnded& ended) {
+        return ended.why;
+    }
+    return std::nullopt;
+}
 
 } // namespace tovik::test
