@@ -32,7 +32,7 @@ protected:
         return DosView(std::move(*result.table));
     }
 
-    // Whether the spec matches, where every directory on the way could be read.
+    // Whether anything matches the pattern, where every directory on the way could be read.
     bool exists(std::string_view spec) const {
         bool found = false;
         IoError error;

@@ -34,6 +34,11 @@ public:
     ListOwnerTest() : MiscFiles(install) {
         list.ListDir = test::ListDir;
         list.Files = test::MiscListFiles();
+        start();
+    }
+
+    // The start list, loaded as start-up leaves it, nothing said yet.
+    void start() {
         put("ACTIONS.LST", Start);
         screen.reload(list);
         owner.noteLoaded();
@@ -93,10 +98,7 @@ TEST_F(ListOwnerTest, AnEditGoesAheadOnlyOnTheActionAsSeen) {
     };
     for (const OwnerCase& c : cases) {
         SCOPED_TRACE(c.what);
-        put("ACTIONS.LST", Start);
-        screen.reload(list);
-        owner.noteLoaded();
-        screen.said.clear();
+        start();
         list.Entry.Name = "KISS";
         const ListSnapshot seen = shown("KISS");
         list.Entry = ActionEntry{{{"s1", "s2", "s3", "s4"}}, "SMOOCH"};
@@ -133,10 +135,7 @@ TEST_F(ListOwnerTest, ADeleteGoesAheadOnlyOnTheActionAsSeen) {
     };
     for (const OwnerCase& c : cases) {
         SCOPED_TRACE(c.what);
-        put("ACTIONS.LST", Start);
-        screen.reload(list);
-        owner.noteLoaded();
-        screen.said.clear();
+        start();
         list.Entry.Name = "KISS";
         const ListSnapshot seen = shown("KISS");
         c.meanwhile(*this);
