@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <memory>
 
 namespace tovik {
@@ -263,7 +262,7 @@ CheckResult CheckBoardList(const DosView& dos, const std::string& programPath,
     }
     IoError error;
     const auto hostPath = dos.HostPath(*dosName, error);
-    if (!hostPath && error.code == ENODEV) {
+    if (!hostPath && error.fault() == IoFault::NoDrive) {
         return noList(*dosName + " is on no drive of TOVIK_DRIVES");
     }
     if (!hostPath) {

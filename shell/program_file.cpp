@@ -3,7 +3,6 @@
 #include "platform/files/replace_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <optional>
 #include <string>
@@ -197,7 +196,7 @@ std::optional<ProgramFileInfo> ReadProgramFile(const std::string& path, IoError&
             return std::nullopt;
         }
         if (record.size() != ConfigRecordSize) {
-            error = IoError{"read", path, EIO};
+            error = IoError::Of(IoFault::Damaged, "read", path);
             return std::nullopt;
         }
         info.State = RecordState::Present;
@@ -217,7 +216,7 @@ bool WriteConfigRecord(const std::string& path, std::int64_t imageSize, const Co
         return false;
     }
     if (static_cast<std::int64_t>(image->size()) != imageSize) {
-        error = IoError{"read", path, EIO};
+        error = IoError::Of(IoFault::Damaged, "read", path);
         return false;
     }
     const unsigned permissions = current->permissions();

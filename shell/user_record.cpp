@@ -3,12 +3,10 @@
 #include "platform/files/file_access.h"
 #include "platform/files/replace_file.h"
 
-#include <cerrno>
-
 namespace tovik {
 std::optional<UserRecordInfo> ReadUserRecord(const std::string& path, IoError& error) {
     auto file = HostFile::open(path, HostFile::Mode::Read, error);
-    if (!file && error.code == ENOENT) {
+    if (!file && error.fault() == IoFault::Missing) {
         return UserRecordInfo{}; // none yet
     }
     const auto size = file ? file->size(error) : std::nullopt;
@@ -23,7 +21,7 @@ std::optional<UserRecordInfo> ReadUserRecord(const std::string& path, IoError& e
         return std::nullopt;
     }
     if (bytes.size() != ConfigRecordSize) {
-        error = IoError{"read", path, EIO};
+        error = IoError::Of(IoFault::Damaged, "read", path);
         return std::nullopt;
     }
     return UserRecordInfo{.State = UserRecordState::Present,

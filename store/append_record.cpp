@@ -37,7 +37,7 @@ bool appendsCleanly(const StoreFailure& failure, const DosView& dos, const std::
     const std::uint64_t tailSize = std::min<std::uint64_t>(*size, 3);
     if (*size < 2 || !file->readAt(*size - tailSize, tailSize, tail, error) ||
         !tail.ends_with("\r\n") || (tail.size() == 3 && tail[0] == '\n')) {
-        if (error.code != 0) {
+        if (error.fault() != IoFault::None) {
             failure.ioError(error);
         }
         return false;

@@ -6,7 +6,6 @@
 #include "store/safe_rewrite.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 
 namespace tovik {
@@ -95,8 +94,9 @@ RewriteOutcome RewriteList(const StoreFailure& failure, const DosView& dos, cons
     }
     std::sort(names.begin(), names.end());
     if (writtenNames(guard, dos, files) != names) {
-        guard.ioError(IoError{"commit", files.Tmp, EIO,
-                              "it does not hold the actions it should; ACTIONS.LST is unchanged"});
+        guard.ioError(
+            IoError::Of(IoFault::Damaged, "commit", files.Tmp,
+                        "it does not hold the actions it should; ACTIONS.LST is unchanged"));
     }
     return CommitRewrite(failure, dos, files, expected) == CommitOutcome::Committed
                ? RewriteOutcome::Committed

@@ -3,21 +3,19 @@
 #include "platform/dos/dos_io.h"
 #include "platform/files/file_access.h"
 
-#include <cerrno>
-
 namespace tovik {
 namespace {
 
 // The file systems that know no hard links (or none across these names) say so thus; with
 // protected hard links, so does a list that belongs to another account.
-bool linksRefused(int code) {
-    return code == EPERM || code == EXDEV || code == ENOTSUP || code == EOPNOTSUPP ||
-           code == EMLINK || code == ENOSYS;
+bool linksRefused(IoFault fault) {
+    return fault == IoFault::NotPermitted || fault == IoFault::CrossDevice ||
+           fault == IoFault::Unsupported || fault == IoFault::TooManyLinks;
 }
 
 // The file systems that cannot swap two names in one step.
-bool exchangeRefused(int code) {
-    return code == EINVAL || code == ENOSYS || code == ENOTSUP || code == EOPNOTSUPP;
+bool exchangeRefused(IoFault fault) {
+    return fault == IoFault::Invalid || fault == IoFault::Unsupported;
 }
 
 // The host paths a rewrite works on. `target` is the file ACTIONS.LST stands for: itself,
@@ -97,7 +95,7 @@ Kept keepFormerList(const Places& at, FileStamp& kept, IoError& error) {
     if (hostfs::Link(at.target, at.bak, error)) {
         return hostfs::Stamp(at.bak, kept, error) ? Kept::AsLink : Kept::No;
     }
-    if (!linksRefused(error.code)) {
+    if (!linksRefused(error.fault())) {
         return Kept::No;
     }
     return hostfs::Stamp(at.target, kept, error) && copyFile(at.target, at.backupCopy, error) &&
@@ -115,7 +113,7 @@ Replaced replace(const std::string& from, const std::string& to, bool toExists, 
     if (toExists && hostfs::Exchange(from, to, error)) {
         return Replaced::Exchanged;
     }
-    if ((!toExists || exchangeRefused(error.code)) && hostfs::Rename(from, to, error)) {
+    if ((!toExists || exchangeRefused(error.fault())) && hostfs::Rename(from, to, error)) {
         return Replaced::Renamed;
     }
     return Replaced::No;
@@ -196,7 +194,7 @@ CommitOutcome CommitRewrite(const StoreFailure& failure, const DosView& dos, con
     // copied beside its target first.
     std::string from = at.tmp;
     Replaced replaced = replace(from, at.target, now.exists, error);
-    if (replaced == Replaced::No && error.code == EXDEV && at.target != at.lst) {
+    if (replaced == Replaced::No && error.fault() == IoFault::CrossDevice && at.target != at.lst) {
         from = besideTarget(at.target);
         if (!copyFile(at.tmp, from, error)) {
             removeIfThere(from);
@@ -204,7 +202,8 @@ CommitOutcome CommitRewrite(const StoreFailure& failure, const DosView& dos, con
         }
         replaced = replace(from, at.target, now.exists, error);
     }
-    if (replaced == Replaced::No && error.code == EEXIST && at.target == at.lst && now.exists) {
+    if (replaced == Replaced::No && error.fault() == IoFault::Exists && at.target == at.lst &&
+        now.exists) {
         // Only where a rename cannot replace a file: the two renames, with the new list alone
         // as ACTIONS.TMP between them, which the recovery at start-up completes.
         if (!dos.Delete(files.Bak, error) || !dos.Rename(files.Lst, files.Bak, error) ||

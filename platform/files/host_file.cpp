@@ -2,6 +2,8 @@
 
 #include "platform/files/file_faults.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -87,7 +89,50 @@ bool lookAt(const std::string& path, Look look, IoError& error, Seen&& seen) {
     return false;
 }
 
+// The host's codes for each fault; the first is the one a fault of the program's own is
+// given, so that it reads as the host would say it.
+struct FaultCodes {
+    IoFault fault;
+    std::array<int, 3> codes;
+};
+constexpr std::array<FaultCodes, 12> FaultTable{{
+    {IoFault::Missing, {ENOENT, ENOTDIR, 0}},
+    {IoFault::Exists, {EEXIST, ENOTEMPTY, 0}},
+    {IoFault::NoSpace, {ENOSPC, EDQUOT, 0}},
+    {IoFault::Denied, {EACCES, EROFS, 0}},
+    {IoFault::NotPermitted, {EPERM, 0, 0}},
+    {IoFault::CrossDevice, {EXDEV, 0, 0}},
+    {IoFault::Unsupported, {ENOTSUP, EOPNOTSUPP, ENOSYS}},
+    {IoFault::Invalid, {EINVAL, 0, 0}},
+    {IoFault::TooManyLinks, {EMLINK, 0, 0}},
+    {IoFault::NoDrive, {ENODEV, 0, 0}},
+    {IoFault::Damaged, {EIO, 0, 0}},
+    {IoFault::Other, {EFAULT, 0, 0}},
+}};
+
 } // namespace
+
+IoError IoError::Of(IoFault fault, std::string operation, std::string path, std::string why) {
+    int code = 0;
+    for (const auto& entry : FaultTable) {
+        if (entry.fault == fault) {
+            code = entry.codes[0];
+        }
+    }
+    return IoError{std::move(operation), std::move(path), code, std::move(why)};
+}
+
+IoFault IoError::fault() const {
+    if (code == 0) {
+        return IoFault::None;
+    }
+    for (const auto& entry : FaultTable) {
+        if (std::find(entry.codes.begin(), entry.codes.end(), code) != entry.codes.end()) {
+            return entry.fault;
+        }
+    }
+    return IoFault::Other;
+}
 
 std::string IoError::reason() const {
     return why.empty() ? std::string(std::strerror(code)) : why;

@@ -8,13 +8,34 @@
 
 namespace tovik {
 
+// What the code above the host may tell apart in a failure, whatever host it runs on.
+enum class IoFault {
+    None,         // nothing failed
+    Missing,      // nothing has the name, or a directory on its path is none
+    Exists,       // the name is taken
+    NoSpace,      // the disk or the quota is full
+    Denied,       // the account may not do it here
+    NotPermitted, // the file system or its policy forbids it (a hard link to another's file)
+    CrossDevice,  // the names are on two file systems
+    Unsupported,  // the file system has no such operation
+    Invalid,      // the operation makes no sense here (a swap where there is none)
+    TooManyLinks, // the file has all the names it may have
+    NoDrive,      // a DOS drive that the drive table maps nowhere
+    Damaged,      // the read or write itself failed, or a file ended early
+    Other,
+};
+
 // A failed operation on a host file: what was tried, on which file, and the system's reason.
 struct IoError {
     std::string operation; // "open", "read", "write", "flush", "rename", ...
     std::string path;
-    int code = 0;      // errno
-    std::string why{}; // the program's own refusal, told instead of errno's text
+    int code = 0;      // the host's own code; only platform/ reads or sets it
+    std::string why{}; // the program's own refusal, told instead of the host's text
 
+    // A failure the program finds itself, told as the host would tell that fault.
+    static IoError Of(IoFault fault, std::string operation, std::string path, std::string why = {});
+
+    IoFault fault() const;
     std::string reason() const;
     // "Cannot write /srv/bbs/ACTIONS.TMP: No space left on device"
     std::string message() const;
