@@ -85,10 +85,10 @@ public:
     bool close(IoError& error);
 
 private:
-    HostFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    HostFile(std::intptr_t fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     IoError fail(const char* operation) const;
 
-    int fd_ = -1;
+    std::intptr_t fd_ = -1; // the host's descriptor or handle
     std::string path_;
 };
 

@@ -37,12 +37,12 @@ public:
     ~ListLock();
 
 private:
-    ListLock(int dirFd, int fileFd, std::string note)
+    ListLock(std::intptr_t dirFd, std::intptr_t fileFd, std::string note)
         : dirFd_(dirFd), fileFd_(fileFd), note_(std::move(note)) {}
     void release();
 
-    int dirFd_ = -1;
-    int fileFd_ = -1;
+    std::intptr_t dirFd_ = -1; // the host's descriptors or handles
+    std::intptr_t fileFd_ = -1;
     std::string note_; // the holder's note, removed when the lock goes
 };
 
