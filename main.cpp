@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
         return answerFlags(argc, argv);
     }
     std::setlocale(LC_ALL, "");
+    tovik::RemoveFormerProgramFile(tovik::ExePath());
     // The drive table comes first: a bad TOVIK_DRIVES must not touch the screen.
     auto drives = tovik::LoadDriveTable();
     if (!drives.table) {

@@ -143,9 +143,44 @@ std::optional<std::int64_t> elfImageSize(Fields& file) {
 }
 
 constexpr std::uint64_t MzMagic = 0x5A4D;      // "MZ"
+constexpr std::uint64_t PeMagic = 0x00004550;  // "PE\0\0"
 constexpr std::uint64_t ElfMagic = 0x464C457F; // "\x7fELF"
 
+// A Windows program: its DOS stub's header points to the PE header, whose sections, COFF
+// symbols and signature lie in the file; what follows them is no part of the program.
+std::optional<std::int64_t> peImageSize(Fields& file) {
+    const std::uint64_t pe = file.field(0x3C, 4);
+    const std::uint64_t sections = file.field(pe + 6, 2);
+    const std::uint64_t symbols = file.field(pe + 12, 4);
+    const std::uint64_t symbolCount = file.field(pe + 16, 4);
+    const std::uint64_t optionalSize = file.field(pe + 20, 2);
+    const std::uint64_t optional = pe + 24;
+    const std::uint64_t table = optional + optionalSize;
+    std::uint64_t end = table + sections * 40;
+    for (std::uint64_t i = 0; i < sections; ++i) {
+        const std::uint64_t entry = table + i * 40;
+        end = std::max(end, file.field(entry + 20, 4) + file.field(entry + 16, 4));
+    }
+    if (symbols != 0) {
+        // The symbols, then the string table, which begins with its own length.
+        const std::uint64_t strings = symbols + symbolCount * 18;
+        end = std::max(end, strings + std::max<std::uint64_t>(4, file.field(strings, 4)));
+    }
+    // The signature (the security directory, the fifth of the data directories) is the
+    // one directory given as a file offset; PE32 and PE32+ put the directories apart.
+    const bool pe32Plus = file.field(optional, 2) == 0x20B;
+    const std::uint64_t security = optional + (pe32Plus ? 112 : 96) + 4 * 8;
+    if (optionalSize >= (pe32Plus ? 112u : 96u) + 5 * 8) {
+        end = std::max(end, file.field(security, 4) + file.field(security + 4, 4));
+    }
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(end, INT64_MAX));
+}
+
 std::optional<std::int64_t> imageSize(Fields& file) {
+    if (file.size() >= 0x40 && file.field(0, 2) == MzMagic &&
+        file.field(file.field(0x3C, 4), 4) == PeMagic) {
+        return peImageSize(file);
+    }
     if (file.size() >= 6 && file.field(0, 2) == MzMagic) {
         return mzImageSize(file);
     }

@@ -16,4 +16,7 @@ std::string CanonicalPath(std::string_view path) {
     return ec ? std::string(path) : resolved.string();
 }
 
+// Linux replaces a running program file like any other: nothing is ever left aside.
+void RemoveFormerProgramFile(const std::filesystem::path&) {}
+
 } // namespace tovik

@@ -14,4 +14,8 @@ std::filesystem::path ExePath();
 // itself when it cannot be resolved.
 std::string CanonicalPath(std::string_view path);
 
+// Removes what a save of the configuration left beside the program file where the host
+// cannot replace a running program (Windows: the former file, renamed aside).
+void RemoveFormerProgramFile(const std::filesystem::path& exePath);
+
 } // namespace tovik

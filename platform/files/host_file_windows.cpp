@@ -137,6 +137,44 @@ template <typename Attempt> bool patiently(Attempt attempt) {
     }
 }
 
+// Whether `path` is this running program's own file, which Windows lets no file replace.
+bool ownImage(const std::string& path) {
+    std::wstring image(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, image.data(), static_cast<DWORD>(image.size()));
+    if (n == 0 || n >= image.size()) {
+        return false;
+    }
+    image.resize(n);
+    const auto full = [](const std::wstring& name) {
+        std::wstring out(32768, L'\0');
+        const DWORD m =
+            GetFullPathNameW(name.c_str(), static_cast<DWORD>(out.size()), out.data(), nullptr);
+        out.resize(m < out.size() ? m : 0);
+        return out;
+    };
+    const std::wstring a = full(image);
+    const std::wstring b = full(Wide(path));
+    return !a.empty() && CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// A running program file can be renamed but not replaced: it steps aside under ".old",
+// which the next start removes, and the new file takes its name.
+bool replaceOwnImage(const std::wstring& from, const std::wstring& to) {
+    const std::wstring old = to + L".old";
+    DeleteFileW(old.c_str()); // one a start before this could not remove
+    if (!MoveFileExW(to.c_str(), old.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return false;
+    }
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    const DWORD code = GetLastError();
+    MoveFileExW(old.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+    SetLastError(code);
+    return false;
+}
+
 } // namespace
 
 IoError IoError::Of(IoFault fault, std::string operation, std::string path, std::string why) {
@@ -411,10 +449,12 @@ bool HostFile::close(IoError& error) {
 namespace hostfs {
 
 bool Rename(const std::string& from, const std::string& to, IoError& error) {
-    const bool moved = !injected(faults::Operation::Rename, from) && patiently([&] {
-        return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    });
+    const bool moved =
+        !injected(faults::Operation::Rename, from) &&
+        (ownImage(to) ? replaceOwnImage(Wide(from), Wide(to)) : patiently([&] {
+            return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        }));
     if (!moved) {
         error = lastError("rename", from + " to " + to);
     }

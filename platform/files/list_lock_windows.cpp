@@ -76,21 +76,6 @@ LockHolder readNote(const std::string& path) {
     return holder;
 }
 
-bool sameFile(HANDLE a, const std::string& path) {
-    const HANDLE b = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (b == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    BY_HANDLE_FILE_INFORMATION x{}, y{};
-    const bool same = GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y) &&
-                      x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
-                      x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
-    CloseHandle(b);
-    return same;
-}
-
 std::intptr_t asFd(HANDLE h) {
     return reinterpret_cast<std::intptr_t>(h);
 }
@@ -124,33 +109,11 @@ ListLock::Outcome ListLock::tryTake(const std::string& listPath, std::optional<L
         CloseHandle(noteHandle);
         return Outcome::Failed;
     }
-    // The file too, for a list that is a hard link of one in another directory.
-    HANDLE fileHandle = INVALID_HANDLE_VALUE;
-    for (;;) {
-        fileHandle = openShared(file, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
-        if (fileHandle == INVALID_HANDLE_VALUE) {
-            break; // no list yet: the directory's lock is the whole lock
-        }
-        const Taking taking = lockOf(fileHandle);
-        if (taking == Taking::Busy) {
-            CloseHandle(fileHandle);
-            CloseHandle(noteHandle);
-            holder = readNote(note);
-            return Outcome::Busy;
-        }
-        if (taking == Taking::Failed) {
-            CloseHandle(fileHandle);
-            fileHandle = INVALID_HANDLE_VALUE;
-            break;
-        }
-        if (sameFile(fileHandle, file)) {
-            break;
-        }
-        CloseHandle(fileHandle);
-    }
+    // The directory's lock alone: Windows lets no file be renamed over one held open, as a
+    // lock on the list itself would hold it, and lists linked across directories are rare
+    // enough there to leave to the directory lock.
     writeNote(noteHandle);
-    lock.emplace(ListLock(asFd(noteHandle),
-                          fileHandle == INVALID_HANDLE_VALUE ? -1 : asFd(fileHandle), note));
+    lock.emplace(ListLock(asFd(noteHandle), -1, note));
     return Outcome::Taken;
 }
 

@@ -66,6 +66,51 @@ TEST(ImageSizeOf, DosExecutableFromItsHeader) {
     }
 }
 
+// A Windows program of two sections, with or without COFF symbols and a signature after
+// them; what is appended after all of that is no part of it.
+std::string PeFile(std::uint32_t symbols, std::uint32_t signature) {
+    std::string file(0x2200, '\0');
+    const auto put = [&](std::size_t at, std::uint64_t value, int width) {
+        for (int i = 0; i < width; ++i) {
+            file[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+        }
+    };
+    put(0, 0x5A4D, 2);
+    put(0x3C, 0x40, 4);
+    put(0x40, 0x4550, 4);
+    put(0x40 + 6, 2, 2);        // sections
+    put(0x40 + 12, symbols, 4); // the COFF symbols' offset, 10 of them
+    put(0x40 + 16, symbols != 0 ? 10 : 0, 4);
+    put(0x40 + 20, 0xF0, 2); // the optional header's size
+    put(0x58, 0x20B, 2);     // PE32+
+    put(0x58 + 112 + 32, signature, 4);
+    put(0x58 + 112 + 36, signature != 0 ? 0x100 : 0, 4);
+    const std::size_t table = 0x58 + 0xF0;
+    put(table + 16, 0x200, 4);
+    put(table + 20, 0x400, 4);
+    put(table + 40 + 16, 0x1000, 4);
+    put(table + 40 + 20, 0x600, 4);
+    if (symbols != 0) {
+        put(symbols + 10 * 18, 0x20, 4); // the string table's length
+    }
+    return file + std::string(3000, '\xAB');
+}
+
+TEST(ImageSizeOf, WindowsProgramToTheEndOfWhatItHolds) {
+    const struct {
+        const char* what;
+        std::uint32_t symbols, signature;
+        std::int64_t size;
+    } cases[] = {
+        {"sections only", 0, 0, 0x1600},
+        {"with symbols and their names", 0x1600, 0, 0x1600 + 180 + 0x20},
+        {"signed", 0, 0x2000, 0x2100},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ImageSizeOf(PeFile(c.symbols, c.signature)), c.size) << c.what;
+    }
+}
+
 TEST(ImageSizeOf, NothingForOtherFiles) {
     const std::string files[] = {
         "",
