@@ -7,6 +7,7 @@
 namespace tovik {
 namespace {
 
+#ifndef _WIN32
 // The host's codes that the code above the host tells apart, and what each reads as there.
 TEST(IoErrorTest, HostCodesReadAsTheirFault) {
     const struct {
@@ -34,12 +35,17 @@ TEST(IoErrorTest, HostCodesReadAsTheirFault) {
         EXPECT_EQ(IoError({"open", "/x", c.code}).fault(), c.fault) << std::strerror(c.code);
     }
 }
+#endif
 
 // A fault the program finds itself is told as the host tells it, unless it says why.
 TEST(IoErrorTest, OwnFaultsReadAsTheHostWouldSayThem) {
     const IoError shortRead = IoError::Of(IoFault::Damaged, "read", "/srv/TOVIK");
     EXPECT_EQ(shortRead.fault(), IoFault::Damaged);
-    EXPECT_EQ(shortRead.message(), std::string("Cannot read /srv/TOVIK: ") + std::strerror(EIO));
+    EXPECT_TRUE(shortRead.message().starts_with("Cannot read /srv/TOVIK: "));
+    EXPECT_GT(shortRead.reason().size(), 3u);
+#ifndef _WIN32
+    EXPECT_EQ(shortRead.reason(), std::strerror(EIO));
+#endif
 
     const IoError refused = IoError::Of(IoFault::Damaged, "commit", "/srv/ACTIONS.TMP", "wrong");
     EXPECT_EQ(refused.message(), "Cannot commit /srv/ACTIONS.TMP: wrong");

@@ -1,20 +1,26 @@
 #include "support/file_faults.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
 
 namespace tovik {
 namespace {
 namespace fs = std::filesystem;
 
-using FileId = std::pair<dev_t, ino_t>;
+using FileId = std::pair<std::uint64_t, std::uint64_t>; // device, file number
 
 // One name in a directory as its last flush left it: a file (by identity) or a link.
 struct DurableName {
@@ -32,7 +38,7 @@ struct FaultState {
     int flushes = 0;
     std::map<std::string, DurableDir> dirs; // by the directory's path as armed
     std::map<FileId, std::string> contents; // what each file's last flush made durable
-    ino_t retired = 0;                      // numbers for files removed since arming
+    std::uint64_t retired = 0;              // numbers for files removed since arming
 };
 
 FaultState& state() {
@@ -45,12 +51,30 @@ std::string bytesOf(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Asked of the system directly: the file layer would count the look as an operation.
 std::optional<FileId> idOf(const fs::path& path) {
+#ifdef _WIN32
+    const HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool read = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    if (!read || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return std::nullopt;
+    }
+    return FileId{info.dwVolumeSerialNumber,
+                  (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+#else
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return std::nullopt;
     }
-    return FileId{st.st_dev, st.st_ino};
+    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+#endif
 }
 
 DurableDir namesIn(const std::string& dir) {
@@ -99,7 +123,7 @@ void noteRemoval(const std::string& path) {
     if (!id || !s.contents.contains(*id)) {
         return;
     }
-    const FileId apart{static_cast<dev_t>(-1), ++s.retired};
+    const FileId apart{UINT64_MAX, ++s.retired};
     s.contents[apart] = s.contents[*id];
     for (auto& [dir, names] : s.dirs) {
         for (auto& [name, durable] : names) {
@@ -122,7 +146,7 @@ int Check(Operation operation, std::string_view path) {
         test::CutPower();
     }
     if (here && s.armed.crash) {
-        ::_exit(test::CrashStatus);
+        std::_Exit(test::CrashStatus);
     }
     if (here && s.armed.act) {
         s.armed.act();
@@ -192,7 +216,7 @@ void CutPower() {
             }
         }
     }
-    ::_exit(CrashStatus);
+    std::_Exit(CrashStatus);
 }
 
 void DisarmFaults() {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -14,13 +15,27 @@ class TempTree {
 public:
     TempTree() {
         std::error_code ec;
-        std::string pattern =
-            (std::filesystem::temp_directory_path(ec) / "tovik-test-XXXXXX").string();
+        const auto temp = std::filesystem::temp_directory_path(ec);
+#ifdef _WIN32
+        // No mkdtemp: a name of this process and a random number, taken when it is free.
+        std::random_device random;
+        for (int tries = 0; tries < 100 && root_.empty(); ++tries) {
+            const auto path = temp / ("tovik-test-" + std::to_string(random()));
+            if (std::filesystem::create_directory(path, ec)) {
+                root_ = std::filesystem::canonical(path, ec);
+            }
+        }
+        if (root_.empty()) {
+            ADD_FAILURE() << "cannot make a temporary directory";
+        }
+#else
+        std::string pattern = (temp / "tovik-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             ADD_FAILURE() << "cannot make a temporary directory";
             return;
         }
         root_ = std::filesystem::canonical(pattern, ec);
+#endif
     }
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;
@@ -29,7 +44,9 @@ public:
         std::filesystem::remove_all(root_, ec);
     }
 
-    const std::filesystem::path& root() const { return root_; }
+    const std::filesystem::path& root() const {
+        return root_;
+    }
 
     std::filesystem::path dir(const std::string& relative) const {
         std::error_code ec;
