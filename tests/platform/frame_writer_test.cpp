@@ -41,7 +41,7 @@ TEST_F(FrameWriterTest, ATypedKeyWithItsPreviewCostsItsCellsAndTheWayBack) {
     const std::string sent = writer.frame(screen, cursorAt(7, 3));
     // The character, DECSC, the way down, the preview's colour and character, DECRC.
     EXPECT_EQ(sent, "\x1b[97mo\x1b"
-                    "7\x1b[9B\b\b\x1b[96mo\x1b"
+                    "7\x1b[9B\r\x1b[96mo\x1b"
                     "8");
     // The attribute DECRC brought back is the field's: the next key needs no colour.
     screen.setCell(7, 3, Cell{'k', 0x0F});
