@@ -134,8 +134,13 @@ std::string FrameWriter::moveTo(int y, int x) const {
         if (const std::string& column = codes_.hpa(x); !column.empty()) {
             keepShorter(horizontal, across, column);
         }
-        if (x == 0 && !codes_.cr.empty()) {
-            keepShorter(horizontal, across, codes_.cr);
+        if (!codes_.cr.empty() && x < x_) {
+            // Back to the row's start, then on: shorter than a long way left.
+            if (x == 0) {
+                keepShorter(horizontal, across, codes_.cr);
+            } else if (auto right = steps(codes_.cuf1, codes_.cuf, x); !right.empty()) {
+                keepShorter(horizontal, across, codes_.cr + right);
+            }
         }
     }
     if (across) {
