@@ -3,7 +3,10 @@
 #include "platform/screen/ansi_screen.h"
 #include "platform/screen/cp437.h"
 
+#include <optional>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace tovik {
 namespace {
@@ -23,6 +26,64 @@ void keepShorter(std::string& best, bool& found, std::string candidate) {
     }
 }
 
+// The parameters of a select graphic rendition sequence (CSI ... m), "0" for CSI m; none
+// for any other code.
+std::optional<std::string> sgrParameters(const std::string& code) {
+    if (code.size() < 3 || code.compare(0, 2, "\x1b[") != 0 || code.back() != 'm') {
+        return std::nullopt;
+    }
+    std::string params = code.substr(2, code.size() - 3);
+    for (const char c : params) {
+        if ((c < '0' || c > '9') && c != ';') {
+            return std::nullopt;
+        }
+    }
+    return params.empty() ? "0" : params;
+}
+
+// The codes in a row, with SGR sequences next to each other sent as one: every terminal
+// that takes them one by one takes their parameters together.
+std::string joinedSgr(const std::vector<std::string>& codes) {
+    std::string out;
+    std::string pending;
+    std::string lone; // the one sequence pending, as the entry spells it
+    int count = 0;
+    const auto flush = [&] {
+        if (count == 1) {
+            out += lone;
+        } else if (count > 1) {
+            out += "\x1b[" + pending + "m";
+        }
+        pending.clear();
+        count = 0;
+    };
+    for (const std::string& code : codes) {
+        // A reset's own leading or trailing character set switch stays where it is.
+        const std::size_t csi = code.find("\x1b[");
+        const std::size_t end = csi == std::string::npos ? csi : code.find('m', csi);
+        const auto params =
+            end == std::string::npos ? std::nullopt : sgrParameters(code.substr(csi, end - csi + 1));
+        if (!params) {
+            flush();
+            out += code;
+            continue;
+        }
+        if (csi > 0) {
+            flush();
+            out += code.substr(0, csi);
+        }
+        pending += (pending.empty() ? "" : ";") + *params;
+        lone = code.substr(csi, end - csi + 1);
+        ++count;
+        if (end + 1 < code.size()) {
+            flush();
+            out += code.substr(end + 1);
+        }
+    }
+    flush();
+    return out;
+}
+
 bool isBlank(Cell cell) {
     return cell.ch == ' ' || cell.ch == 0;
 }
@@ -37,7 +98,7 @@ void FrameWriter::forget() {
     y_ = -1;
     x_ = -1;
     style_.reset();
-    acsOn_ = false;
+    acsOn_ = true; // for all we know: the first reset ends it
     look_.reset();
 }
 
@@ -50,39 +111,40 @@ std::string FrameWriter::select(const TextStyle& want) {
     if (style_ && *style_ == want) {
         return {};
     }
-    std::string out;
+    std::vector<std::string> out;
     const bool lost = !style_ || (style_->bold && !want.bold) || (style_->blink && !want.blink) ||
                       (style_->reverse && !want.reverse) || (style_->underline && !want.underline);
     TextStyle from = style_.value_or(TextStyle{});
     if (lost) {
-        // sgr0 ends the line-drawing set on most entries; where it does not, rmacs does.
-        if (acsOn_ && codes_.sgr0.find(codes_.rmacs) == std::string::npos) {
-            out += codes_.rmacs;
+        out.push_back(codes_.sgr0);
+        std::string& reset = out.back();
+        const std::size_t rmacs =
+            codes_.rmacs.empty() ? std::string::npos : reset.find(codes_.rmacs);
+        if (!acsOn_ && rmacs != std::string::npos) {
+            reset.erase(rmacs, codes_.rmacs.size()); // the normal set is on already
+        } else if (acsOn_ && rmacs == std::string::npos) {
+            out.push_back(codes_.rmacs); // sgr0 ends the line-drawing set on most entries
         }
-        out += codes_.sgr0;
         acsOn_ = false;
         from = TextStyle{};
     }
     if (want.fg >= 0 && (lost || from.fg != want.fg)) {
-        out += codes_.setaf(want.fg);
+        out.push_back(codes_.setaf(want.fg));
     }
     if (want.bg >= 0 && (lost || from.bg != want.bg)) {
-        out += codes_.setab(want.bg);
+        out.push_back(codes_.setab(want.bg));
     }
-    if (want.bold && !from.bold) {
-        out += codes_.bold;
-    }
-    if (want.blink && !from.blink) {
-        out += codes_.blink;
-    }
-    if (want.reverse && !from.reverse) {
-        out += codes_.rev;
-    }
-    if (want.underline && !from.underline) {
-        out += codes_.smul;
+    for (const auto& [on, was, code] :
+         {std::tuple{want.bold, from.bold, &codes_.bold},
+          std::tuple{want.blink, from.blink, &codes_.blink},
+          std::tuple{want.reverse, from.reverse, &codes_.rev},
+          std::tuple{want.underline, from.underline, &codes_.smul}}) {
+        if (on && !was) {
+            out.push_back(*code);
+        }
     }
     style_ = want;
-    return out;
+    return joinedSgr(out);
 }
 
 // The shorter of a counted move and `count` single steps; empty when neither exists.

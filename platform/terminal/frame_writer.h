@@ -61,7 +61,7 @@ private:
     int y_ = -1; // from 0; -1 when not known
     int x_ = -1;
     std::optional<TextStyle> style_;
-    bool acsOn_ = false;
+    bool acsOn_ = true; // or not known to be off
     std::optional<Cursor> look_;
 };
 
