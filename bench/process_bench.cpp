@@ -426,8 +426,8 @@ int run(const Options& options) {
             failures += met ? 0 : 1;
             std::printf(
                 "  %3zu keys  %6zu bytes  %5.1f per key, most %3zu  (at most %d)  %s   %s\n",
-                typing.keys, typing.bytes, typing.average(), typing.most, line.most,
-                verdict(met), line.what);
+                typing.keys, typing.bytes, typing.average(), typing.most, line.most, verdict(met),
+                line.what);
         }
     }
 

@@ -61,8 +61,9 @@ std::string joinedSgr(const std::vector<std::string>& codes) {
         // A reset's own leading or trailing character set switch stays where it is.
         const std::size_t csi = code.find("\x1b[");
         const std::size_t end = csi == std::string::npos ? csi : code.find('m', csi);
-        const auto params =
-            end == std::string::npos ? std::nullopt : sgrParameters(code.substr(csi, end - csi + 1));
+        const auto params = end == std::string::npos
+                                ? std::nullopt
+                                : sgrParameters(code.substr(csi, end - csi + 1));
         if (!params) {
             flush();
             out += code;
@@ -134,11 +135,10 @@ std::string FrameWriter::select(const TextStyle& want) {
     if (want.bg >= 0 && (lost || from.bg != want.bg)) {
         out.push_back(codes_.setab(want.bg));
     }
-    for (const auto& [on, was, code] :
-         {std::tuple{want.bold, from.bold, &codes_.bold},
-          std::tuple{want.blink, from.blink, &codes_.blink},
-          std::tuple{want.reverse, from.reverse, &codes_.rev},
-          std::tuple{want.underline, from.underline, &codes_.smul}}) {
+    for (const auto& [on, was, code] : {std::tuple{want.bold, from.bold, &codes_.bold},
+                                        std::tuple{want.blink, from.blink, &codes_.blink},
+                                        std::tuple{want.reverse, from.reverse, &codes_.rev},
+                                        std::tuple{want.underline, from.underline, &codes_.smul}}) {
         if (on && !was) {
             out.push_back(*code);
         }

@@ -23,8 +23,7 @@ ParameterisedCode fromEntry(const char* name, int firstValues, int secondValues 
 ParameterisedCode::ParameterisedCode(std::string code, Expand expand, int firstValues,
                                      int secondValues)
     : code_(std::move(code)), expand_(expand), firstValues_(firstValues),
-      secondValues_(secondValues),
-      done_(static_cast<std::size_t>(firstValues * secondValues)),
+      secondValues_(secondValues), done_(static_cast<std::size_t>(firstValues * secondValues)),
       known_(static_cast<std::size_t>(firstValues * secondValues)) {}
 
 const std::string& ParameterisedCode::operator()(int first, int second) const {

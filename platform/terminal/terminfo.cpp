@@ -61,8 +61,9 @@ std::string attributeCodes(std::uint8_t attr, ColourDepth depth) {
     if (style.bg >= 0) {
         out += parameterised("setab", style.bg);
     }
-    for (const auto& [on, name] : {std::pair{style.reverse, "rev"}, std::pair{style.underline, "smul"},
-                                   std::pair{style.bold, "bold"}, std::pair{style.blink, "blink"}}) {
+    for (const auto& [on, name] :
+         {std::pair{style.reverse, "rev"}, std::pair{style.underline, "smul"},
+          std::pair{style.bold, "bold"}, std::pair{style.blink, "blink"}}) {
         if (on) {
             out += plain(name);
         }

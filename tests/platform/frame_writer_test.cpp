@@ -1,6 +1,5 @@
-#include "platform/terminal/frame_writer.h"
-
 #include "platform/screen/cp437.h"
+#include "platform/terminal/frame_writer.h"
 #include "terminal_emulation.h"
 
 #include <algorithm>
@@ -260,9 +259,12 @@ TEST_P(FrameWriterOnEntry, TheTerminalShowsEveryFrameOfAnEditedField) {
 }
 
 const Entry Entries[] = {
-    {"tmux-256color", ColourDepth::Sixteen}, {"xterm-256color", ColourDepth::Sixteen},
-    {"screen", ColourDepth::Eight},          {"putty", ColourDepth::Eight},
-    {"vt220", ColourDepth::None},            {"linux", ColourDepth::Eight},
+    {"tmux-256color", ColourDepth::Sixteen},
+    {"xterm-256color", ColourDepth::Sixteen},
+    {"screen", ColourDepth::Eight},
+    {"putty", ColourDepth::Eight},
+    {"vt220", ColourDepth::None},
+    {"linux", ColourDepth::Eight},
 };
 
 INSTANTIATE_TEST_SUITE_P(Entries, FrameWriterOnEntry, ::testing::ValuesIn(Entries),

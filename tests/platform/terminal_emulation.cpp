@@ -86,12 +86,24 @@ bool TerminalEmulation::csi(std::string_view params, char final) {
         pendingWrap_ = false;
     }
     switch (final) {
-    case 'A': y_ = clampY(y_ - count); break;
-    case 'B': y_ = clampY(y_ + count); break;
-    case 'C': x_ = clampX(x_ + count); break;
-    case 'D': x_ = clampX(x_ - count); break;
-    case 'G': x_ = clampX(count - 1); break;
-    case 'd': y_ = clampY(count - 1); break;
+    case 'A':
+        y_ = clampY(y_ - count);
+        break;
+    case 'B':
+        y_ = clampY(y_ + count);
+        break;
+    case 'C':
+        x_ = clampX(x_ + count);
+        break;
+    case 'D':
+        x_ = clampX(x_ - count);
+        break;
+    case 'G':
+        x_ = clampX(count - 1);
+        break;
+    case 'd':
+        y_ = clampY(count - 1);
+        break;
     case 'H':
         y_ = clampY(count - 1);
         x_ = clampX((n.size() > 1 ? std::max(n[1], 1) : 1) - 1);
@@ -111,7 +123,9 @@ bool TerminalEmulation::csi(std::string_view params, char final) {
             cell(y_, x) = EmulatedCell{U' ', style_};
         }
         break;
-    case 'm': sgr(params); break;
+    case 'm':
+        sgr(params);
+        break;
     case 'h':
     case 'l':
         if (!privateMode && n[0] == 4) {
@@ -120,13 +134,16 @@ bool TerminalEmulation::csi(std::string_view params, char final) {
             error_ = "mode " + std::string(params);
         }
         break;
-    case 'q': break; // the cursor's shape
+    case 'q':
+        break; // the cursor's shape
     case 'c':
         if (!privateMode) {
             error_ = "CSI c";
         }
         break; // the Linux console's cursor shape
-    default: error_ = "CSI " + std::string(params) + final; break;
+    default:
+        error_ = "CSI " + std::string(params) + final;
+        break;
     }
     return error_.empty();
 }
@@ -172,12 +189,23 @@ bool TerminalEmulation::feed(std::string_view bytes) {
             continue;
         }
         switch (b) {
-        case '\r': x_ = 0; pendingWrap_ = false; continue;
-        case '\n': y_ = std::min(y_ + 1, ScreenRows - 1); pendingWrap_ = false; continue;
-        case '\b': x_ = std::max(x_ - 1, 0); pendingWrap_ = false; continue;
+        case '\r':
+            x_ = 0;
+            pendingWrap_ = false;
+            continue;
+        case '\n':
+            y_ = std::min(y_ + 1, ScreenRows - 1);
+            pendingWrap_ = false;
+            continue;
+        case '\b':
+            x_ = std::max(x_ - 1, 0);
+            pendingWrap_ = false;
+            continue;
         case 0x0e:
-        case 0x0f: continue; // shift out and in
-        default: break;
+        case 0x0f:
+            continue; // shift out and in
+        default:
+            break;
         }
         if (b < 0x20) {
             error_ = "control " + std::to_string(b);
