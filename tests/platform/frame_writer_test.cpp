@@ -81,6 +81,27 @@ TEST_F(FrameWriterTest, ANoteTakenAwayIsErasedToTheRowsEnd) {
     EXPECT_EQ(sent.find("\x1b[K"), std::string::npos) << sent;
 }
 
+int expansions = 0;
+
+TEST(ParameterisedCode, WorksEachValueOutOnceAndRefusesOthers) {
+    expansions = 0;
+    const ParameterisedCode cup(
+        "cup",
+        [](const std::string& code, int row, int col) {
+            ++expansions;
+            return code + std::to_string(row) + "," + std::to_string(col);
+        },
+        ScreenRows, ScreenCols);
+    EXPECT_EQ(cup(3, 79), "cup3,79");
+    EXPECT_EQ(cup(3, 79), "cup3,79");
+    EXPECT_EQ(cup(0, 0), "cup0,0");
+    EXPECT_EQ(expansions, 2);
+    EXPECT_EQ(cup(ScreenRows, 0), "");
+    EXPECT_EQ(cup(0, -1), "");
+    EXPECT_EQ(ParameterisedCode()(1), "") << "the entry lacks it";
+    EXPECT_EQ(expansions, 2);
+}
+
 TEST_F(FrameWriterTest, AForgottenTerminalIsPaintedWhole) {
     writer.forget();
     const std::string again = writer.frame(screen, cursorAt(7, 2));
