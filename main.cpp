@@ -1,11 +1,7 @@
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_exe_path.h"
 #include "platform/files/file_access.h"
-#ifdef _WIN32
-#include "platform/terminal/win_console_terminal.h"
-#else
-#include "platform/terminal/curses_terminal.h"
-#endif
+#include "platform/terminal/open_terminal.h"
 #include "shell/check_list.h"
 #include "shell/config_save.h"
 #include "shell/run_program.h"
@@ -123,11 +119,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tovik: %s\n", drives.error.c_str());
         return 2;
     }
-#ifdef _WIN32
-    auto opened = tovik::WinConsoleTerminal::open();
-#else
-    auto opened = tovik::CursesTerminal::open();
-#endif
+    auto opened = tovik::OpenTerminal();
     if (!opened.terminal) {
         std::fprintf(stderr, "%s\n", opened.error.c_str());
         return 1;

@@ -3,6 +3,9 @@
 // waiting at the menu, and peak resident memory.
 //
 // Usage: tovik_bench_process [--program PATH] [--demo DIR] [--runs N] [--idle SECONDS]
+//                            [--terms TERM,TERM...]
+// The bytes per key are measured on each terminal entry of --terms (by default the one of
+// TOVIK_BENCH_TERM, or xterm-256color); the other figures on the first.
 // With TOVIK_BENCH_DUMP set, what each typed key made the program send goes to stderr.
 #include "bench/generated_list.h"
 #include "state/config_record.h"
@@ -37,7 +40,7 @@ using std::chrono::milliseconds;
 // Shown only once the menu box is drawn: the last item of its last row.
 constexpr std::string_view MenuText = "uit TOVIK";
 // The terminal type: xterm-256color unless TOVIK_BENCH_TERM names another.
-const char* Term() {
+std::string DefaultTerm() {
     const char* term = std::getenv("TOVIK_BENCH_TERM");
     return term != nullptr && *term != '\0' ? term : "xterm-256color";
 }
@@ -48,6 +51,7 @@ struct Options {
     fs::path demo = TOVIK_DEMO_DIR;
     int runs = 10;
     int idleSeconds = 5;
+    std::vector<std::string> terms{DefaultTerm()};
 };
 
 // The demo installation with a configured copy of the program beside it, as a finished
@@ -74,13 +78,13 @@ private:
 // The program on the master side of a pseudo-terminal of 80x25; all it writes is kept.
 class Pty {
 public:
-    explicit Pty(const Installation& install) {
+    Pty(const Installation& install, const std::string& termType) {
         winsize size{};
         size.ws_row = 25;
         size.ws_col = 80;
         const std::string drives = "TOVIK_DRIVES=C=" + install.dir().string();
         const std::string home = "HOME=" + install.dir().string();
-        const std::string term = std::string("TERM=") + Term();
+        const std::string term = "TERM=" + termType;
         const std::string program = install.program().string();
         const std::string dir = install.dir().string();
         started_ = Clock::now();
@@ -244,8 +248,8 @@ struct StartUp {
 };
 
 // One start: fork to the menu's first frame, in ms.
-double startOnce(const Installation& install) {
-    Pty pty(install);
+double startOnce(const Installation& install, const std::string& term) {
+    Pty pty(install, term);
     const auto shown = reachMenu(pty);
     pty.settle(milliseconds(50));
     quit(pty);
@@ -259,14 +263,14 @@ StartUp summary(const std::vector<double>& times) {
 // Start-ups of the two installations taken in turn, so that a busy spell of the machine
 // falls on both alike; the first start of each warms the page cache and is not counted.
 std::pair<StartUp, StartUp> measureStartUps(const Installation& first, const Installation& second,
-                                            int runs) {
+                                            int runs, const std::string& term) {
     std::vector<double> a;
     std::vector<double> b;
-    startOnce(first);
-    startOnce(second);
+    startOnce(first, term);
+    startOnce(second, term);
     for (int i = 0; i < runs; ++i) {
-        a.push_back(startOnce(first));
-        b.push_back(startOnce(second));
+        a.push_back(startOnce(first, term));
+        b.push_back(startOnce(second, term));
     }
     return {summary(a), summary(b)};
 }
@@ -279,8 +283,9 @@ struct Typing {
     double average() const { return keys == 0 ? 0 : static_cast<double>(bytes) / keys; }
 };
 
-Typing measureTyping(const Installation& install, const std::string& line) {
-    Pty pty(install);
+Typing measureTyping(const Installation& install, const std::string& line,
+                     const std::string& term) {
+    Pty pty(install, term);
     reachMenu(pty);
     pty.settle(milliseconds(100));
     pty.send("c");
@@ -318,8 +323,8 @@ struct Idle {
     long residentKb = 0;
 };
 
-Idle measureIdle(const Installation& install, int seconds) {
-    Pty pty(install);
+Idle measureIdle(const Installation& install, int seconds, const std::string& term) {
+    Pty pty(install, term);
     reachMenu(pty);
     pty.settle(milliseconds(300));
     Idle idle;
@@ -356,6 +361,17 @@ Options parse(int argc, char** argv) {
             options.runs = std::max(1, std::atoi(argv[i + 1]));
         } else if (flag == "--idle") {
             options.idleSeconds = std::max(1, std::atoi(argv[i + 1]));
+        } else if (flag == "--terms") {
+            options.terms.clear();
+            std::istringstream list(argv[i + 1]);
+            for (std::string term; std::getline(list, term, ',');) {
+                if (!term.empty()) {
+                    options.terms.push_back(term);
+                }
+            }
+            if (options.terms.empty()) {
+                throw std::runtime_error("--terms names no terminal entry");
+            }
         } else {
             throw std::runtime_error("unknown argument " + std::string(flag));
         }
@@ -374,10 +390,11 @@ int run(const Options& options) {
     int failures = 0;
     const Installation full(options, ListOf(2000).bytes);
     const Installation empty(options, "");
+    const std::string& term = options.terms.front();
     std::printf("Program: %s on a %s pseudo-terminal of 80x25\n\n", options.program.c_str(),
-                Term());
+                term.c_str());
 
-    const auto [fullStart, emptyStart] = measureStartUps(full, empty, options.runs);
+    const auto [fullStart, emptyStart] = measureStartUps(full, empty, options.runs, term);
     std::printf("Start-up to the first frame of the main menu (%d runs, best / median):\n",
                 options.runs);
     std::printf("  empty list       %7.2f / %7.2f ms\n", emptyStart.best, emptyStart.median);
@@ -390,7 +407,6 @@ int run(const Options& options) {
                 verdict(startMet));
 
     // A full list takes no new action; what typing sends does not depend on the list.
-    std::printf("Bytes sent to the terminal per typed key, Sender line of the CREATE form:\n");
     // A line as wide as the field's window; then a line of the longest length, where
     // every key past the window's width scrolls the window one column.
     const struct {
@@ -400,17 +416,23 @@ int run(const Options& options) {
     } lines[] = {{FieldWidth, "the field's window", 64},
                  {120, "a 120-character line", 24},
                  {MaxLineLength, "scrolls from key 78", 64}};
-    for (const auto& line : lines) {
-        const Typing typing = measureTyping(empty, TypedLine(line.length));
-        const bool met = typing.average() <= line.most;
-        failures += met ? 0 : 1;
-        std::printf("  %3zu keys  %6zu bytes  %5.1f per key, most %3zu  (at most %d)  %s   %s\n",
-                    typing.keys, typing.bytes, typing.average(), typing.most, line.most,
-                    verdict(met), line.what);
+    for (const std::string& typedOn : options.terms) {
+        std::printf("Bytes sent to the terminal per typed key, Sender line of the CREATE form, "
+                    "TERM=%s:\n",
+                    typedOn.c_str());
+        for (const auto& line : lines) {
+            const Typing typing = measureTyping(empty, TypedLine(line.length), typedOn);
+            const bool met = typing.average() <= line.most;
+            failures += met ? 0 : 1;
+            std::printf(
+                "  %3zu keys  %6zu bytes  %5.1f per key, most %3zu  (at most %d)  %s   %s\n",
+                typing.keys, typing.bytes, typing.average(), typing.most, line.most, verdict(met),
+                line.what);
+        }
     }
 
-    const Idle idle = measureIdle(full, options.idleSeconds);
-    const Idle idleEmpty = measureIdle(empty, 1);
+    const Idle idle = measureIdle(full, options.idleSeconds, term);
+    const Idle idleEmpty = measureIdle(empty, 1, term);
     const bool still = idle.ticks == 0;
     failures += still ? 0 : 1;
     std::printf("\nProcessor time at the main menu over %d s: %ld ticks of 1/%ld s  (0)  %s\n",

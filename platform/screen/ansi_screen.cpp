@@ -9,23 +9,6 @@ bool isBlank(Cell cell) {
     return (cell.ch == ' ' || cell.ch == 0 || cell.ch == 255) && attrBackground(cell.attr) == 0;
 }
 
-// How a monochrome adapter shows an attribute.
-std::string monochromeAttribute(std::uint8_t attr) {
-    std::string sgr = "\x1b[0";
-    if ((attr & 0x77) == 0x70) {
-        sgr += ";7";
-    } else if ((attr & 0x07) == 0x01) {
-        sgr += ";4";
-    }
-    if ((attr & 0x08) != 0) {
-        sgr += ";1";
-    }
-    if (attrBlink(attr)) {
-        sgr += ";5";
-    }
-    return sgr + "m";
-}
-
 } // namespace
 
 void AppendUtf8(std::string& out, char32_t ch) {
@@ -41,27 +24,31 @@ void AppendUtf8(std::string& out, char32_t ch) {
     }
 }
 
-std::string AnsiAttribute(std::uint8_t attr, ColourDepth depth) {
-    if (depth == ColourDepth::None) {
-        return monochromeAttribute(attr);
-    }
-    const int fg = attrForeground(attr);
-    const int bg = attrBackground(attr);
+std::string Sgr(const TextStyle& style) {
     std::string sgr = "\x1b[0";
-    if (depth == ColourDepth::Sixteen) {
-        const int ansi = DosToAnsiColour(fg);
-        sgr += ";" + std::to_string(ansi < 8 ? 30 + ansi : 90 + ansi - 8);
-    } else {
-        sgr += ";" + std::to_string(30 + DosToAnsiColour(fg & 7));
-        if ((fg & 8) != 0) {
-            sgr += ";1";
-        }
+    if (style.fg >= 0) {
+        sgr += ";" + std::to_string(style.fg < 8 ? 30 + style.fg : 90 + style.fg - 8);
     }
-    sgr += ";" + std::to_string(40 + DosToAnsiColour(bg));
-    if (attrBlink(attr)) {
+    if (style.reverse) {
+        sgr += ";7";
+    }
+    if (style.underline) {
+        sgr += ";4";
+    }
+    if (style.bold) {
+        sgr += ";1";
+    }
+    if (style.bg >= 0) {
+        sgr += ";" + std::to_string(40 + style.bg);
+    }
+    if (style.blink) {
         sgr += ";5";
     }
     return sgr + "m";
+}
+
+std::string AnsiAttribute(std::uint8_t attr, ColourDepth depth) {
+    return Sgr(StyleOf(attr, depth));
 }
 
 int LastUsedRow(const ScreenModel& screen) {
@@ -97,8 +84,8 @@ std::string TerminalRows(const ScreenModel& screen, int firstRow, int lastRow, G
                 out += codes.select(cell.attr);
                 currentAttr = cell.attr;
             }
-            if (depth == ColourDepth::None && (cell.attr & 0x77) == 0) {
-                out.push_back(' '); // invisible on a monochrome adapter
+            if (Invisible(cell.attr, depth)) {
+                out.push_back(' ');
             } else if (glyphs == GlyphSet::Unicode) {
                 AppendUtf8(out, cp437ToUnicode(cell.ch));
             } else {
@@ -127,12 +114,7 @@ std::string AnsiArt(const ScreenModel& screen) {
             const auto cell = screen.cell(row, col);
             if (static_cast<int>(cell.attr) != current) {
                 current = cell.attr;
-                const int fg = attrForeground(cell.attr);
-                out += "\x1b[0;";
-                out += (fg & 8) != 0 ? "1;" : "";
-                out += attrBlink(cell.attr) ? "5;" : "";
-                out += "3" + std::to_string(DosToAnsiColour(fg & 7)) + ";4" +
-                       std::to_string(DosToAnsiColour(attrBackground(cell.attr))) + "m";
+                out += AnsiAttribute(cell.attr, ColourDepth::Eight);
             }
             out += cell.ch == 0 ? ' ' : static_cast<char>(cell.ch);
         }

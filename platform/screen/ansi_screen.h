@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/screen/screen_model.h"
+#include "platform/screen/text_style.h"
 
 #include <functional>
 #include <string>
@@ -8,7 +9,6 @@
 namespace tovik {
 
 enum class GlyphSet { Unicode, Ascii };
-enum class ColourDepth { None, Eight, Sixteen };
 
 // Rows `firstRow` to `lastRow` of the screen as terminal text with SGR colours, each row
 // ended by CR LF but the last; trailing black blanks are left out and the colours are
@@ -26,13 +26,11 @@ struct AttributeCodes {
 std::string TerminalRows(const ScreenModel& screen, int firstRow, int lastRow, GlyphSet glyphs,
                          ColourDepth depth, const AttributeCodes& codes);
 
+// The SGR sequence that selects a style from the normal state on.
+std::string Sgr(const TextStyle& style);
+
 // The SGR sequence that selects a cell attribute.
 std::string AnsiAttribute(std::uint8_t attr, ColourDepth depth);
-
-// DOS colour numbers swap the red and blue bits of ANSI's.
-constexpr int DosToAnsiColour(int dos) {
-    return (dos & 0x0A) | ((dos & 0x01) << 2) | ((dos & 0x04) >> 2);
-}
 
 // The last row that shows anything: a glyph other than a blank, or a coloured background.
 int LastUsedRow(const ScreenModel& screen);

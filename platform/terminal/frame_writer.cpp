@@ -1,19 +1,15 @@
 #include "platform/terminal/frame_writer.h"
 
+#include "platform/screen/ansi_screen.h"
 #include "platform/screen/cp437.h"
-#include "platform/terminal/row_shift.h"
-#include "platform/terminal/terminfo.h"
 
-#include <curses.h>
-#include <span>
-#include <term.h>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace tovik {
 namespace {
-
-constexpr std::size_t index(int y, int x) {
-    return static_cast<std::size_t>(y * ScreenCols + x);
-}
 
 std::string repeated(const std::string& one, int count) {
     std::string out;
@@ -23,16 +19,6 @@ std::string repeated(const std::string& one, int count) {
     return out;
 }
 
-// The shorter of a counted move and `count` single steps; empty when neither exists.
-std::string steps(const std::string& one, const char* counted, int count) {
-    std::string many = terminfo::parameterised(counted, count);
-    if (one.empty()) {
-        return many;
-    }
-    std::string singles = repeated(one, count);
-    return many.empty() || singles.size() <= many.size() ? singles : many;
-}
-
 void keepShorter(std::string& best, bool& found, std::string candidate) {
     if (!found || candidate.size() < best.size()) {
         best = std::move(candidate);
@@ -40,131 +26,143 @@ void keepShorter(std::string& best, bool& found, std::string candidate) {
     }
 }
 
-} // namespace
-
-FrameWriter::Codes FrameWriter::Codes::ofTerminal() {
-    Codes c;
-    c.cuf1 = terminfo::plain("cuf1");
-    c.cub1 = terminfo::plain("cub1");
-    c.cud1 = terminfo::plain("cud1");
-    c.cuu1 = terminfo::plain("cuu1");
-    // Only the DEC forms are known to keep the attribute along with the place.
-    if (terminfo::plain("sc") == "\x1b"
-                                 "7" &&
-        terminfo::plain("rc") == "\x1b"
-                                 "8") {
-        c.sc = "\x1b"
-               "7";
-        c.rc = "\x1b"
-               "8";
+// The parameters of a select graphic rendition sequence (CSI ... m), "0" for CSI m; none
+// for any other code.
+std::optional<std::string> sgrParameters(const std::string& code) {
+    if (code.size() < 3 || code.compare(0, 2, "\x1b[") != 0 || code.back() != 'm') {
+        return std::nullopt;
     }
-    c.sgr0 = terminfo::plain("sgr0");
-    c.bold = terminfo::plain("bold");
-    c.blink = terminfo::plain("blink");
-    c.rev = terminfo::plain("rev");
-    c.smul = terminfo::plain("smul");
-    c.smacs = terminfo::plain("smacs");
-    c.rmacs = terminfo::plain("rmacs");
-    if (const char* acsc = terminfo::capability("acsc")) {
-        for (const char* p = acsc; p[0] != '\0' && p[1] != '\0'; p += 2) {
-            const auto letter = static_cast<unsigned char>(p[0]);
-            if (letter < c.acs.size()) {
-                c.acs[letter] = p[1];
-            }
+    std::string params = code.substr(2, code.size() - 3);
+    for (const char c : params) {
+        if ((c < '0' || c > '9') && c != ';') {
+            return std::nullopt;
         }
     }
-    c.dch1 = terminfo::oneCharacter("dch1", "dch");
-    c.ich1 = terminfo::oneCharacter("ich1", "ich");
-    // Erasing fills with the set background only where the entry says so (bce).
-    if (tigetflag(const_cast<char*>("bce")) > 0) {
-        c.el = terminfo::plain("el");
-    }
-    c.autoMargins = tigetflag(const_cast<char*>("am")) > 0;
-    c.eatsNewline = tigetflag(const_cast<char*>("xenl")) > 0;
-    c.civis = terminfo::plain("civis");
-    c.cnorm = terminfo::plain("cnorm");
-    c.cvvis = terminfo::plain("cvvis");
-    c.shapeBlock = terminfo::parameterised("Ss", 1);
-    c.shapeBar = terminfo::parameterised("Ss", 3);
-    return c;
+    return params.empty() ? "0" : params;
 }
+
+// The codes in a row, with SGR sequences next to each other sent as one: every terminal
+// that takes them one by one takes their parameters together.
+std::string joinedSgr(const std::vector<std::string>& codes) {
+    std::string out;
+    std::string pending;
+    std::string lone; // the one sequence pending, as the entry spells it
+    int count = 0;
+    const auto flush = [&] {
+        if (count == 1) {
+            out += lone;
+        } else if (count > 1) {
+            out += "\x1b[" + pending + "m";
+        }
+        pending.clear();
+        count = 0;
+    };
+    for (const std::string& code : codes) {
+        // A reset's own leading or trailing character set switch stays where it is.
+        const std::size_t csi = code.find("\x1b[");
+        const std::size_t end = csi == std::string::npos ? csi : code.find('m', csi);
+        const auto params = end == std::string::npos
+                                ? std::nullopt
+                                : sgrParameters(code.substr(csi, end - csi + 1));
+        if (!params) {
+            flush();
+            out += code;
+            continue;
+        }
+        if (csi > 0) {
+            flush();
+            out += code.substr(0, csi);
+        }
+        pending += (pending.empty() ? "" : ";") + *params;
+        lone = code.substr(csi, end - csi + 1);
+        ++count;
+        if (end + 1 < code.size()) {
+            flush();
+            out += code.substr(end + 1);
+        }
+    }
+    flush();
+    return out;
+}
+
+bool isBlank(Cell cell) {
+    return cell.ch == ' ' || cell.ch == 0;
+}
+
+} // namespace
 
 FrameWriter::FrameWriter(Codes codes, Glyphs glyphs, ColourDepth depth)
     : codes_(std::move(codes)), glyphs_(glyphs), depth_(depth) {}
 
 void FrameWriter::forget() {
-    valid_ = false;
+    shown_.forget();
     y_ = -1;
     x_ = -1;
     style_.reset();
-    acsOn_ = false;
+    acsOn_ = true; // for all we know: the first reset ends it
     look_.reset();
 }
 
-FrameWriter::Style FrameWriter::styleOf(std::uint8_t attr) const {
-    Style s;
-    s.blink = attrBlink(attr);
-    if (depth_ == ColourDepth::None) {
-        s.reverse = (attr & 0x77) == 0x70;
-        s.underline = !s.reverse && (attr & 0x07) == 0x01;
-        s.bold = (attr & 0x08) != 0;
-        return s;
-    }
-    const int fg = attrForeground(attr);
-    if (depth_ == ColourDepth::Sixteen) {
-        s.fg = DosToAnsiColour(fg);
-    } else {
-        s.fg = DosToAnsiColour(fg & 7);
-        s.bold = (fg & 8) != 0;
-    }
-    s.bg = DosToAnsiColour(attrBackground(attr));
-    return s;
+bool FrameWriter::canShift() const {
+    return !codes_.dch1.empty() &&
+           (!codes_.ich1.empty() || (!codes_.smir.empty() && !codes_.rmir.empty()));
 }
 
-std::string FrameWriter::select(const Style& want) {
+std::string FrameWriter::select(const TextStyle& want) {
     if (style_ && *style_ == want) {
         return {};
     }
-    std::string out;
+    std::vector<std::string> out;
     const bool lost = !style_ || (style_->bold && !want.bold) || (style_->blink && !want.blink) ||
                       (style_->reverse && !want.reverse) || (style_->underline && !want.underline);
-    Style from = style_.value_or(Style{});
+    TextStyle from = style_.value_or(TextStyle{});
     if (lost) {
-        // sgr0 ends the line-drawing set on most entries; where it does not, rmacs does.
-        if (acsOn_ && codes_.sgr0.find(codes_.rmacs) == std::string::npos) {
-            out += codes_.rmacs;
+        out.push_back(codes_.sgr0);
+        std::string& reset = out.back();
+        const std::size_t rmacs =
+            codes_.rmacs.empty() ? std::string::npos : reset.find(codes_.rmacs);
+        if (!acsOn_ && rmacs != std::string::npos) {
+            reset.erase(rmacs, codes_.rmacs.size()); // the normal set is on already
+        } else if (acsOn_ && rmacs == std::string::npos) {
+            out.push_back(codes_.rmacs); // sgr0 ends the line-drawing set on most entries
         }
-        out += codes_.sgr0;
         acsOn_ = false;
-        from = Style{};
+        from = TextStyle{};
     }
     if (want.fg >= 0 && (lost || from.fg != want.fg)) {
-        out += terminfo::parameterised("setaf", want.fg);
+        out.push_back(codes_.setaf(want.fg));
     }
     if (want.bg >= 0 && (lost || from.bg != want.bg)) {
-        out += terminfo::parameterised("setab", want.bg);
+        out.push_back(codes_.setab(want.bg));
     }
-    if (want.bold && !from.bold) {
-        out += codes_.bold;
-    }
-    if (want.blink && !from.blink) {
-        out += codes_.blink;
-    }
-    if (want.reverse && !from.reverse) {
-        out += codes_.rev;
-    }
-    if (want.underline && !from.underline) {
-        out += codes_.smul;
+    for (const auto& [on, was, code] : {std::tuple{want.bold, from.bold, &codes_.bold},
+                                        std::tuple{want.blink, from.blink, &codes_.blink},
+                                        std::tuple{want.reverse, from.reverse, &codes_.rev},
+                                        std::tuple{want.underline, from.underline, &codes_.smul}}) {
+        if (on && !was) {
+            out.push_back(*code);
+        }
     }
     style_ = want;
-    return out;
+    return joinedSgr(out);
+}
+
+// The shorter of a counted move and `count` single steps; empty when neither exists.
+std::string FrameWriter::steps(const std::string& one, const ParameterisedCode& counted,
+                               int count) const {
+    const std::string& many = counted(count);
+    if (one.empty()) {
+        return many;
+    }
+    std::string singles = repeated(one, count);
+    return many.empty() || singles.size() <= many.size() ? singles : many;
 }
 
 std::string FrameWriter::moveTo(int y, int x) const {
     if (y == y_ && x == x_) {
         return {};
     }
-    std::string best = terminfo::parameterised("cup", y, x);
+    std::string best = codes_.cup(y, x);
     bool found = !best.empty();
     if (y_ < 0 || x_ < 0) {
         return best;
@@ -172,27 +170,39 @@ std::string FrameWriter::moveTo(int y, int x) const {
     // The rows first, then the columns, each by its shortest form.
     std::string vertical;
     if (y > y_) {
-        vertical = steps(codes_.cud1, "cud", y - y_);
+        vertical = steps(codes_.cud1, codes_.cud, y - y_);
     } else if (y < y_) {
-        vertical = steps(codes_.cuu1, "cuu", y_ - y);
+        vertical = steps(codes_.cuu1, codes_.cuu, y_ - y);
     }
     if (y != y_ && vertical.empty()) {
-        return best;
+        if (const std::string& row = codes_.vpa(y); !row.empty()) {
+            vertical = row;
+        } else {
+            return best;
+        }
     }
     std::string horizontal;
     bool across = x == x_;
     if (x > x_) {
-        if (auto right = steps(codes_.cuf1, "cuf", x - x_); !right.empty()) {
+        if (auto right = steps(codes_.cuf1, codes_.cuf, x - x_); !right.empty()) {
             keepShorter(horizontal, across, std::move(right));
         }
     } else if (x < x_) {
-        if (auto left = steps(codes_.cub1, "cub", x_ - x); !left.empty()) {
+        if (auto left = steps(codes_.cub1, codes_.cub, x_ - x); !left.empty()) {
             keepShorter(horizontal, across, std::move(left));
         }
     }
     if (x != x_) {
-        if (auto column = terminfo::parameterised("hpa", x); !column.empty()) {
-            keepShorter(horizontal, across, std::move(column));
+        if (const std::string& column = codes_.hpa(x); !column.empty()) {
+            keepShorter(horizontal, across, column);
+        }
+        if (!codes_.cr.empty() && x < x_) {
+            // Back to the row's start, then on: shorter than a long way left.
+            if (x == 0) {
+                keepShorter(horizontal, across, codes_.cr);
+            } else if (auto right = steps(codes_.cuf1, codes_.cuf, x); !right.empty()) {
+                keepShorter(horizontal, across, codes_.cr + right);
+            }
         }
     }
     if (across) {
@@ -209,8 +219,8 @@ void FrameWriter::moved(int y, int x) {
 std::string FrameWriter::glyph(Cell cell, bool& lineDrawing) const {
     lineDrawing = false;
     std::string out;
-    if (depth_ == ColourDepth::None && (cell.attr & 0x77) == 0) {
-        return " "; // invisible on a monochrome adapter
+    if (Invisible(cell.attr, depth_)) {
+        return " ";
     }
     switch (glyphs_) {
     case Glyphs::Unicode:
@@ -234,7 +244,7 @@ std::string FrameWriter::glyph(Cell cell, bool& lineDrawing) const {
 std::string FrameWriter::putCell(int y, int x, Cell cell) {
     std::string out = moveTo(y, x);
     moved(y, x);
-    out += select(styleOf(cell.attr));
+    out += select(StyleOf(cell.attr, depth_));
     bool lineDrawing = false;
     const std::string text = glyph(cell, lineDrawing);
     if (lineDrawing != acsOn_) {
@@ -242,14 +252,17 @@ std::string FrameWriter::putCell(int y, int x, Cell cell) {
         acsOn_ = lineDrawing;
     }
     out += text;
-    shown_[index(y, x)] = cell;
-    stale_.reset(index(y, x));
+    shown_.wrote(y + 1, x + 1, cell);
     if (x + 1 < ScreenCols) {
         moved(y, x + 1);
     } else {
         moved(-1, -1); // at the margin the terminals differ
     }
     return out;
+}
+
+bool FrameWriter::written(int y, int x, Cell cell) const {
+    return shown_.known(y + 1, x + 1) && shown_.at(y + 1, x + 1) == cell;
 }
 
 // A row that ends in blanks of one colour, several of them changed (a note or a message
@@ -259,21 +272,15 @@ std::string FrameWriter::eraseRest(const ScreenModel& screen, int y, int x) {
     if (codes_.el.empty()) {
         return {};
     }
-    const Cell first = screen.cell(y + 1, x + 1);
-    const Style style = styleOf(first.attr);
+    const TextStyle style = StyleOf(screen.cell(y + 1, x + 1).attr, depth_);
     if (style.reverse || style.underline) {
         return {}; // a blank in these looks otherwise than an erased cell
     }
     int changed = 0;
     for (int col = x; col < ScreenCols; ++col) {
-        const Cell cell = screen.cell(y + 1, col + 1);
-        if ((cell.ch != ' ' && cell.ch != 0) || cell.attr != first.attr) {
-            return {};
-        }
-        const std::size_t at = index(y, col);
-        changed += shown_[at] == cell && !stale_.test(at) ? 0 : 1;
+        changed += written(y, col, screen.cell(y + 1, col + 1)) ? 0 : 1;
     }
-    if (changed * 1 <= static_cast<int>(codes_.el.size())) {
+    if (changed <= static_cast<int>(codes_.el.size())) {
         return {};
     }
     std::string out = moveTo(y, x);
@@ -281,38 +288,53 @@ std::string FrameWriter::eraseRest(const ScreenModel& screen, int y, int x) {
     out += select(style);
     out += codes_.el;
     for (int col = x; col < ScreenCols; ++col) {
-        shown_[index(y, col)] = screen.cell(y + 1, col + 1);
-        stale_.reset(index(y, col));
+        shown_.wrote(y + 1, col + 1, screen.cell(y + 1, col + 1));
     }
     return out;
 }
 
-// Rows whose cells moved one column sideways (a scrolled line field) are shifted on the
-// terminal with delete and insert character, so that only the new cell is sent.
-std::string FrameWriter::shiftRows(const ScreenModel& screen) {
-    if (codes_.dch1.empty() || codes_.ich1.empty()) {
+// A short gap of unchanged cells before (y, x) may cost less to write again than to skip.
+// The gap's cells are as shown, so writing them changes only where the cursor is and what
+// is set; that is put back when the move is shorter.
+std::string FrameWriter::gapFill(int y, int x) {
+    if (y != y_ || x_ < 0 || x <= x_ || x - x_ > 3) {
         return {};
     }
-    std::string out;
-    std::array<Cell, ScreenCols> wanted{};
-    for (int y = 0; y < ScreenRows; ++y) {
-        for (int x = 0; x < ScreenCols; ++x) {
-            wanted[static_cast<std::size_t>(x)] = screen.cell(y + 1, x + 1);
-        }
-        const auto row = std::span<Cell>(shown_).subspan(index(y, 0), ScreenCols);
-        const auto shift = FindRowShift(row, wanted);
-        if (!shift) {
-            continue;
-        }
-        out += moveTo(y, shift->deleteCol - 1);
-        out += codes_.dch1;
-        moved(y, shift->deleteCol - 1);
-        out += moveTo(y, shift->insertCol - 1);
-        out += codes_.ich1;
-        moved(y, shift->insertCol - 1);
-        ApplyRowShift(row, *shift, Cell{});
-        stale_.set(index(y, shift->insertCol - 1)); // a blank in whatever colour is set
+    const std::size_t move = moveTo(y, x).size();
+    const int fromX = x_;
+    const std::optional<TextStyle> fromStyle = style_;
+    const bool fromAcs = acsOn_;
+    std::string bytes;
+    for (int gap = fromX; gap < x; ++gap) {
+        bytes += putCell(y, gap, shown_.at(y + 1, gap + 1));
     }
+    if (bytes.size() < move) {
+        return bytes;
+    }
+    moved(y, fromX);
+    style_ = fromStyle;
+    acsOn_ = fromAcs;
+    return {};
+}
+
+// A row whose cells moved one column sideways (a scrolled line field) is shifted by the
+// terminal: a character deleted, then one inserted. In insert mode the new cell is written
+// as it is inserted; insert mode is left again at once, before any move, so that it is never
+// on while the program waits for a key or after it ends.
+std::string FrameWriter::shiftRow(const ScreenModel& screen, int y, RowShift shift) {
+    std::string out = moveTo(y, shift.deleteCol - 1);
+    out += codes_.dch1;
+    moved(y, shift.deleteCol - 1);
+    out += moveTo(y, shift.insertCol - 1);
+    moved(y, shift.insertCol - 1);
+    shown_.shifted(y + 1, shift);
+    if (!codes_.ich1.empty()) {
+        out += codes_.ich1; // a blank, written over with the cell by the runs that follow
+        return out;
+    }
+    out += codes_.smir;
+    out += putCell(y, shift.insertCol - 1, screen.cell(y + 1, shift.insertCol));
+    out += codes_.rmir;
     return out;
 }
 
@@ -344,64 +366,56 @@ std::string FrameWriter::frame(const ScreenModel& screen, const Cursor& cursor) 
     std::string out;
     const int cursorY = cursor.row - 1;
     const int cursorX = cursor.col - 1;
-    if (!valid_) {
-        // Every cell is sent, so whatever the terminal showed goes.
-        stale_.set();
-        valid_ = true;
-    } else {
-        out += shiftRows(screen);
-    }
     // Where the cursor is to end if it stands right after the first change (a typed
     // character): the place, and the attribute that DECSC keeps with it, are saved there and
     // got back for 4 bytes after the other changes.
     std::optional<std::size_t> savedAt;
-    std::optional<Style> savedStyle;
+    std::optional<TextStyle> savedStyle;
     bool savedAcs = false;
     bool changedAny = false;
-    for (int y = 0; y < ScreenRows; ++y) {
-        for (int x = 0; x < ScreenCols; ++x) {
-            const Cell cell = screen.cell(y + 1, x + 1);
-            const std::size_t at = index(y, x);
-            if (shown_[at] == cell && !stale_.test(at)) {
-                continue;
+    const auto afterCell = [&](int y, int x) {
+        if (!changedAny && !codes_.sc.empty() && y == cursorY && x + 1 == cursorX) {
+            savedAt = out.size();
+            out += codes_.sc;
+            savedStyle = style_;
+            savedAcs = acsOn_;
+        }
+        changedAny = true;
+    };
+    for (const RowChange& change : shown_.changes(screen, canShift())) {
+        const int y = change.row - 1;
+        if (change.shift) {
+            out += shiftRow(screen, y, *change.shift);
+            if (codes_.ich1.empty()) {
+                afterCell(y, change.shift->insertCol - 1);
             }
-            if (y == ScreenRows - 1 && x == ScreenCols - 1 && codes_.autoMargins &&
-                !codes_.eatsNewline) {
-                continue; // the last cell would scroll the screen
-            }
-            if (std::string erased = eraseRest(screen, y, x); !erased.empty()) {
-                out += erased;
-                changedAny = true;
-                break; // the rest of the row is done
-            }
-            // A short gap of unchanged cells may cost less to write again than to skip.
-            // The gap's cells are as shown, so writing them changes only where the cursor is
-            // and what is set; that is put back when the move is shorter.
-            if (y == y_ && x_ >= 0 && x > x_ && x - x_ <= 3) {
-                const std::size_t move = moveTo(y, x).size();
-                const int fromX = x_;
-                const std::optional<Style> fromStyle = style_;
-                const bool fromAcs = acsOn_;
-                std::string bytes;
-                for (int gap = fromX; gap < x; ++gap) {
-                    bytes += putCell(y, gap, shown_[index(y, gap)]);
+        }
+        for (const CellRun& run : change.runs) {
+            bool rowDone = false;
+            for (int x = run.first - 1; x < run.last && !rowDone; ++x) {
+                const Cell cell = screen.cell(change.row, x + 1);
+                if (written(y, x, cell)) {
+                    continue;
                 }
-                if (bytes.size() < move) {
-                    out += bytes;
-                } else {
-                    moved(y, fromX);
-                    style_ = fromStyle;
-                    acsOn_ = fromAcs;
+                if (y == ScreenRows - 1 && x == ScreenCols - 1 && codes_.autoMargins &&
+                    !codes_.eatsNewline) {
+                    continue; // the last cell would scroll the screen
                 }
+                if (x + 1 >= change.blankFrom && isBlank(cell)) {
+                    if (std::string erased = eraseRest(screen, y, x); !erased.empty()) {
+                        out += erased;
+                        changedAny = true;
+                        rowDone = true;
+                        continue;
+                    }
+                }
+                out += gapFill(y, x);
+                out += putCell(y, x, cell);
+                afterCell(y, x);
             }
-            out += putCell(y, x, cell);
-            if (!changedAny && !codes_.sc.empty() && y == cursorY && x + 1 == cursorX) {
-                savedAt = out.size();
-                out += codes_.sc;
-                savedStyle = style_;
-                savedAcs = acsOn_;
+            if (rowDone) {
+                break;
             }
-            changedAny = true;
         }
     }
     if (savedAt) {

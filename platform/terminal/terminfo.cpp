@@ -6,6 +6,7 @@
 #include <cstring>
 #include <curses.h>
 #include <term.h>
+#include <utility>
 
 namespace tovik::terminfo {
 
@@ -28,6 +29,11 @@ std::string withoutPadding(const char* value) {
     return out;
 }
 
+std::string expand(const std::string& code, int first, int second) {
+    const char* done = tiparm(code.c_str(), first, second);
+    return done != nullptr ? withoutPadding(done) : std::string();
+}
+
 std::string parameterised(const char* name, int first, int second) {
     const char* value = capability(name);
     const char* done = value != nullptr ? tiparm(value, first, second) : nullptr;
@@ -47,30 +53,20 @@ std::string oneCharacter(const char* plainName, const char* counted) {
 }
 
 std::string attributeCodes(std::uint8_t attr, ColourDepth depth) {
+    const TextStyle style = StyleOf(attr, depth);
     std::string out = plain("sgr0");
-    if (depth == ColourDepth::None) {
-        if ((attr & 0x77) == 0x70) {
-            out += plain("rev");
-        } else if ((attr & 0x07) == 0x01) {
-            out += plain("smul");
-        }
-        if ((attr & 0x08) != 0) {
-            out += plain("bold");
-        }
-    } else {
-        const int fg = attrForeground(attr);
-        if (depth == ColourDepth::Sixteen) {
-            out += parameterised("setaf", DosToAnsiColour(fg));
-        } else {
-            out += parameterised("setaf", DosToAnsiColour(fg & 7));
-            if ((fg & 8) != 0) {
-                out += plain("bold");
-            }
-        }
-        out += parameterised("setab", DosToAnsiColour(attrBackground(attr)));
+    if (style.fg >= 0) {
+        out += parameterised("setaf", style.fg);
     }
-    if (attrBlink(attr)) {
-        out += plain("blink");
+    if (style.bg >= 0) {
+        out += parameterised("setab", style.bg);
+    }
+    for (const auto& [on, name] :
+         {std::pair{style.reverse, "rev"}, std::pair{style.underline, "smul"},
+          std::pair{style.bold, "bold"}, std::pair{style.blink, "blink"}}) {
+        if (on) {
+            out += plain(name);
+        }
     }
     return out;
 }

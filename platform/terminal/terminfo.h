@@ -16,6 +16,9 @@ const char* capability(const char* name);
 // here waits for it.
 std::string withoutPadding(const char* value);
 
+// `code`, a capability's string, with its parameters filled in and without padding.
+std::string expand(const std::string& code, int first, int second);
+
 // The capability with its parameters filled in; empty when the terminal lacks it.
 std::string parameterised(const char* name, int first, int second = 0);
 

@@ -1,6 +1,6 @@
 // Edits one field on the real terminal and prints what came back, for end-to-end checks.
 #include "console/field_editor.h"
-#include "platform/terminal/curses_terminal.h"
+#include "platform/terminal/open_terminal.h"
 
 #include <clocale>
 #include <cstdio>
@@ -9,7 +9,7 @@
 // The first argument, if any, is the option string (default "U").
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    auto opened = tovik::CursesTerminal::open();
+    auto opened = tovik::OpenTerminal();
     if (!opened.terminal) {
         std::fprintf(stderr, "%s\n", opened.error.c_str());
         return 1;

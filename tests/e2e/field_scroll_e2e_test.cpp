@@ -158,12 +158,14 @@ TEST_P(FieldScrollE2e, TheTerminalShowsWhatTheProgramDrewAfterEveryKey) {
 }
 
 // Sixteen colours, without ich1 (xterm); the Linux console's eight colours with ich1;
-// no colours and no hpa, so moves go by cup (vt220).
+// no colours and no hpa (vt220); no ich at all, so insert mode (putty, eight colours).
 INSTANTIATE_TEST_SUITE_P(Terminals, FieldScrollE2e,
                          ::testing::Values(Terminal{"Tmux", "tmux-256color", true},
                                            Terminal{"Xterm", "xterm-256color", true},
                                            Terminal{"Linux", "linux", false},
-                                           Terminal{"Vt220", "vt220", false}),
+                                           Terminal{"Vt220", "vt220", false},
+                                           Terminal{"Putty", "putty", false},
+                                           Terminal{"Screen", "screen", false}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

@@ -48,7 +48,7 @@ TEST(AnsiScreen, AnsiArtKeepsCodePageBytesAndWrapsFullRowsByItself) {
     for (int col = 1; col <= ScreenCols; ++col) {
         screen.setCell(2, col, Cell{'x', 0x07});
     }
-    std::string expected = "\x1b[0m\x1b[0;1;33;44m\xDA\x1b[0;1;5;31;40mA\r\n\x1b[0;37;40m" +
+    std::string expected = "\x1b[0m\x1b[0;33;1;44m\xDA\x1b[0;31;1;40;5mA\r\n\x1b[0;37;40m" +
                            std::string(ScreenCols, 'x');
     for (int row = 3; row < ScreenRows; ++row) {
         expected += "\r\n";

@@ -1,4 +1,4 @@
-#include "platform/terminal/row_shift.h"
+#include "platform/screen/row_shift.h"
 
 #include <cstddef>
 
