@@ -26,7 +26,10 @@ struct FaultCodes {
     int errnoValue; // what a test arms for it
 };
 constexpr std::array<FaultCodes, 12> FaultTable{{
-    {IoFault::Missing, {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_BAD_NETPATH, 0}, ENOENT},
+    // ERROR_DIRECTORY: a file where the path wants a directory, as ENOTDIR.
+    {IoFault::Missing,
+     {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_BAD_NETPATH, ERROR_DIRECTORY},
+     ENOENT},
     {IoFault::Exists, {ERROR_ALREADY_EXISTS, ERROR_FILE_EXISTS, ERROR_DIR_NOT_EMPTY, 0}, EEXIST},
     {IoFault::NoSpace, {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL, 0, 0}, ENOSPC},
     {IoFault::Denied,
@@ -88,7 +91,7 @@ IoError lastError(std::string operation, std::string path) {
 
 bool absent(DWORD code) {
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ||
-           code == ERROR_BAD_NETPATH || code == ERROR_INVALID_NAME;
+           code == ERROR_BAD_NETPATH || code == ERROR_DIRECTORY || code == ERROR_INVALID_NAME;
 }
 
 // Names that DOS and Windows take for devices in every directory, whatever their extension.
