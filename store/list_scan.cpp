@@ -55,14 +55,14 @@ NameLook lookAt(std::string_view line) {
 
 // The slot names are at most 15 bytes: two words, multiplied and folded, hash them well
 // enough for a table at most half full, at a fraction of a general string hash's cost.
-std::size_t hashName(std::string_view name) {
+std::uint64_t hashName(std::string_view name) {
     std::uint64_t words[2] = {0, 0};
     std::memcpy(words, name.data(), std::min(name.size(), sizeof words));
     std::uint64_t h =
         (words[0] * 0x9E3779B97F4A7C15ULL) ^ (words[1] * 0xC2B2AE3D27D4EB4FULL) ^ name.size();
     h ^= h >> 32;
     h *= 0xD6E8FEB86659FD93ULL;
-    return static_cast<std::size_t>(h ^ (h >> 32));
+    return h ^ (h >> 32);
 }
 
 class Scanner {
@@ -235,9 +235,9 @@ private:
 
     // The entry of `name`, or the unused one where it would go; its hash kept in hash_.
     std::uint32_t& lookUp(std::string_view name) {
-        const std::size_t h = hashName(name);
+        const std::uint64_t h = hashName(name);
         hash_ = static_cast<std::uint32_t>(h >> 32);
-        std::size_t i = h & (EntryCount - 1);
+        auto i = static_cast<std::size_t>(h & (EntryCount - 1));
         for (;;) {
             const std::uint32_t entry = entries_[i];
             if (entry == 0 || (((entry ^ hash_) & ~SlotMask) == 0 &&
