@@ -49,12 +49,16 @@ bool DosFileStamp(const DosView& dos, std::string_view dosName, FileStamp& stamp
 
 bool RegularOrAbsent(const DosView& dos, std::string_view dosName, IoError& error) {
     const auto host = dos.HostPath(dosName, error);
+    return host && RegularOrAbsentAt(host->string(), error);
+}
+
+bool RegularOrAbsentAt(const std::string& hostPath, IoError& error) {
     FileKind kind = FileKind::Absent;
-    if (!host || !hostfs::KindOf(host->string(), kind, error)) {
+    if (!hostfs::KindOf(hostPath, kind, error)) {
         return false;
     }
     if (kind == FileKind::Other) {
-        error = IoError{"use", host->string(), EINVAL, "not a regular file"};
+        error = IoError{"use", hostPath, EINVAL, "not a regular file"};
         return false;
     }
     return true;

@@ -16,7 +16,7 @@ std::optional<std::string> DosView::QualifyPath(std::string_view path) const {
 bool DosView::FileExists(std::string_view spec, bool& exists, IoError& error) const {
     exists = false;
     const auto qualified = QualifyPath(spec);
-    return !qualified || FindFirstMatch(drives_, *qualified, exists, error);
+    return !qualified || FindFirstMatch(listings_, drives_, *qualified, exists, error);
 }
 
 // Failures name the DOS paths, as the operator knows them.
@@ -27,6 +27,8 @@ bool DosView::Rename(std::string_view from, std::string_view to, IoError& error)
         return false;
     }
     IoError host;
+    changed(*hostFrom);
+    changed(*hostTo);
     if (!hostfs::RenameNoReplace(hostFrom->string(), hostTo->string(), host)) {
         error = IoError{"rename", std::string(from) + " to " + std::string(to), host.code};
         return false;
@@ -40,11 +42,16 @@ bool DosView::Delete(std::string_view path, IoError& error) const {
         return false;
     }
     IoError host;
+    changed(*found);
     if (!hostfs::Remove(found->string(), host)) {
         error = IoError{"delete", std::string(path), host.code};
         return false;
     }
     return true;
+}
+
+void DosView::changed(const fs::path& host) const {
+    listings_.forget(host.parent_path());
 }
 
 // A rejected name and an unknown drive get DOS's words, naming the DOS path: no errno says
@@ -62,7 +69,7 @@ std::optional<fs::path> DosView::HostPath(std::string_view dosPath, IoError& err
         return refused(ENODEV, "Invalid drive");
     }
     IoError failure;
-    auto host = ResolveHostPath(drives_, *qualified, failure);
+    auto host = ResolveHostPath(listings_, drives_, *qualified, failure);
     if (!host && failure.code != 0) {
         error = failure;
         return std::nullopt;

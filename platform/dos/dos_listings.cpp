@@ -1,0 +1,91 @@
+#include "platform/dos/dos_listings.h"
+
+#include "platform/dos/dos_name.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+namespace tovik {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::int64_t NsPerSecond = 1000000000;
+// FAT keeps modification times in 2 seconds; 1 second and hundredths are common too.
+constexpr std::int64_t CoarseGranule = 2 * NsPerSecond;
+constexpr std::int64_t Hundredth = NsPerSecond / 100;
+
+std::int64_t nowNs() {
+    struct timespec t {};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * NsPerSecond + t.tv_nsec;
+}
+
+// How far file times may lag the clock: file systems stamp from its coarse form.
+std::int64_t tickNs() {
+    static const std::int64_t tick = [] {
+        struct timespec t {};
+        if (::clock_getres(CLOCK_REALTIME_COARSE, &t) != 0) {
+            return Hundredth;
+        }
+        return std::max<std::int64_t>(static_cast<std::int64_t>(t.tv_sec) * NsPerSecond + t.tv_nsec,
+                                      1);
+    }();
+    return tick;
+}
+
+std::optional<std::vector<std::string>> readVisible(const fs::path& dir, bool& exists,
+                                                    IoError& error) {
+    std::vector<std::string> names;
+    IoError failure;
+    exists = hostfs::ListDirectory(dir.string(), names, failure);
+    if (!exists) {
+        if (failure.code != ENOENT && failure.code != ENOTDIR) {
+            error = failure;
+            return std::nullopt;
+        }
+        names.clear(); // gone, or never there: it shows nothing
+    }
+    std::erase_if(names, [](const std::string& name) { return !IsDosName(name); });
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+bool StampProvesListing(const FileStamp& stamp, std::int64_t lookedAtNs, std::int64_t tick) {
+    const bool coarse = stamp.modifiedNs % Hundredth == 0 && stamp.changedNs % Hundredth == 0;
+    const std::int64_t margin = tick + (coarse ? CoarseGranule : 0);
+    return stamp.exists && std::max(stamp.modifiedNs, stamp.changedNs) + margin < lookedAtNs;
+}
+
+DosListings::Names DosListings::visible(const fs::path& dir, bool& exists, IoError& error) {
+    const std::string key = dir.string();
+    const std::int64_t lookedAt = nowNs();
+    FileStamp stamp;
+    if (!hostfs::Stamp(key, stamp, error)) {
+        listings_.erase(key);
+        return nullptr;
+    }
+    if (const auto kept = listings_.find(key);
+        kept != listings_.end() && stamp.exists && kept->second.stamp == stamp) {
+        exists = true;
+        return kept->second.names;
+    }
+    listings_.erase(key);
+    auto names = readVisible(dir, exists, error);
+    if (!names) {
+        return nullptr;
+    }
+    auto shared = std::make_shared<const std::vector<std::string>>(std::move(*names));
+    if (exists && StampProvesListing(stamp, lookedAt, tickNs())) {
+        listings_.emplace(key, Listing{stamp, shared});
+    }
+    return shared;
+}
+
+void DosListings::forget(const fs::path& dir) {
+    listings_.erase(dir.string());
+}
+
+} // namespace tovik
