@@ -87,6 +87,18 @@ bool lookAt(const std::string& path, Look look, IoError& error, Seen&& seen) {
     return false;
 }
 
+FileStamp stampOf(const struct stat& st) {
+    const auto ns = [](const struct timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    return FileStamp{.exists = true,
+                     .size = static_cast<std::uint64_t>(st.st_size),
+                     .modifiedNs = ns(st.st_mtim),
+                     .changedNs = ns(st.st_ctim),
+                     .device = static_cast<std::uint64_t>(st.st_dev),
+                     .inode = static_cast<std::uint64_t>(st.st_ino)};
+}
+
 } // namespace
 
 std::string IoError::reason() const {
@@ -275,6 +287,16 @@ std::optional<std::uint64_t> HostFile::size(IoError& error) const {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+bool HostFile::stamp(FileStamp& stamp, IoError& error) const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        error = fail("look at");
+        return false;
+    }
+    stamp = stampOf(st);
+    return true;
+}
+
 unsigned HostFile::permissions() const {
     struct stat st {};
     return ::fstat(fd_, &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0644u;
@@ -414,17 +436,7 @@ bool SyncDirectoryOf(const std::string& path, IoError& error) {
 
 bool Stamp(const std::string& path, FileStamp& stamp, IoError& error) {
     stamp = {};
-    return lookAt(path, Look::Target, error, [&](const struct stat& st) {
-        const auto ns = [](const struct timespec& t) {
-            return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-        };
-        stamp = FileStamp{.exists = true,
-                          .size = static_cast<std::uint64_t>(st.st_size),
-                          .modifiedNs = ns(st.st_mtim),
-                          .changedNs = ns(st.st_ctim),
-                          .device = static_cast<std::uint64_t>(st.st_dev),
-                          .inode = static_cast<std::uint64_t>(st.st_ino)};
-    });
+    return lookAt(path, Look::Target, error, [&](const struct stat& st) { stamp = stampOf(st); });
 }
 
 bool KindOf(const std::string& path, FileKind& kind, IoError& error) {
