@@ -11,8 +11,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::int64_t NsPerSecond = 1000000000;
-// FAT keeps modification times in 2 seconds; 1 second and hundredths are common too.
-constexpr std::int64_t CoarseGranule = 2 * NsPerSecond;
+// FAT keeps modification times in 2 seconds, others in 1 second or finer; and a file
+// system's clock may be a little behind ours.
+constexpr std::int64_t Quiet = 2 * NsPerSecond;
 constexpr std::int64_t Hundredth = NsPerSecond / 100;
 
 std::int64_t nowNs() {
@@ -54,9 +55,7 @@ std::optional<std::vector<std::string>> readVisible(const fs::path& dir, bool& e
 } // namespace
 
 bool StampProvesListing(const FileStamp& stamp, std::int64_t lookedAtNs, std::int64_t tick) {
-    const bool coarse = stamp.modifiedNs % Hundredth == 0 && stamp.changedNs % Hundredth == 0;
-    const std::int64_t margin = tick + (coarse ? CoarseGranule : 0);
-    return stamp.exists && std::max(stamp.modifiedNs, stamp.changedNs) + margin < lookedAtNs;
+    return stamp.exists && std::max(stamp.modifiedNs, stamp.changedNs) + Quiet + tick < lookedAtNs;
 }
 
 DosListings::Names DosListings::visible(const fs::path& dir, bool& exists, IoError& error) {

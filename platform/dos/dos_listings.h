@@ -13,8 +13,8 @@ namespace tovik {
 // The listings of the host directories the DOS view looked into. A board's directory can
 // hold thousands of files, and one change looks up several names in it: a listing is kept
 // while the directory's own stamp (one look per use) says it is unchanged, and only where
-// that stamp proves it: a directory changed so recently that a later change could bear the
-// same times is listed again at every use.
+// that stamp proves it: a directory changed in the last two seconds, so recently that a
+// later change could bear the same times, is listed again at every use.
 class DosListings {
 public:
     using Names = std::shared_ptr<const std::vector<std::string>>;
@@ -36,8 +36,8 @@ private:
 };
 
 // Whether a directory's stamp, taken at `lookedAtNs` (the host's clock, read before the
-// look), shows times that no later change can bear again: older than the clock's tick, and
-// than the granule of a file system that keeps whole seconds or hundredths.
+// look), shows times that no later change can bear again: the directory has been left alone
+// for longer than the coarsest file system's granule of time, and the clock's tick.
 bool StampProvesListing(const FileStamp& stamp, std::int64_t lookedAtNs, std::int64_t tickNs);
 
 } // namespace tovik

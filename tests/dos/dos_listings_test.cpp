@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tovik {
 namespace {
@@ -33,16 +35,15 @@ struct ProofCase {
 
 TEST(StampProvesListing, OnlyTimesNoLaterChangeCanBearAgain) {
     const std::int64_t now = 1800000000 * Second + 500 * Ms + 123456;
-    const std::int64_t whole = now / Second * Second; // as a file system of seconds keeps it
+    const std::int64_t whole = now / Second * Second; // as FAT keeps it, in 2 seconds
     const std::int64_t tick = 4 * Ms;
     const ProofCase cases[] = {
-        {"older than a tick", now - 20 * Ms - 7, now - 20 * Ms - 7, true},
-        {"within the tick", now - 2 * Ms - 7, now - 2 * Ms - 7, false},
-        {"changed within the tick, modified long ago", now - 60 * Second - 7, now - Ms - 7, false},
-        {"modified in the future", now + Second + 7, now - 20 * Ms - 7, false},
-        {"whole seconds, a second ago", whole - Second, whole - Second, false},
-        {"whole seconds, long ago", whole - 3 * Second, whole - 3 * Second, true},
-        {"hundredths, within two seconds", whole - 630 * Ms, whole - 630 * Ms, false},
+        {"left alone for three seconds", now - 3 * Second, now - 3 * Second, true},
+        {"changed a second ago", now - Second, now - Second, false},
+        {"changed within the tick, modified long ago", now - 60 * Second, now - Ms, false},
+        {"modified in the future", now + Second, now - 3 * Second, false},
+        {"FAT's granule not yet over", whole - 1 * Second, whole - 1 * Second, false},
+        {"FAT's granule over", whole - 2 * Second, whole - 2 * Second, true},
     };
     for (const auto& c : cases) {
         const FileStamp stamp{.exists = true, .modifiedNs = c.modifiedNs, .changedNs = c.changedNs};
@@ -76,9 +77,13 @@ protected:
 
     // Until the directories' times are old enough to prove a listing of them.
     void settle() const {
-        for (int tries = 0; tries < 300; ++tries) {
+        for (int tries = 0; tries < 500; ++tries) {
             bool proven = true;
-            for (const fs::path& dir : {onC(""), onC("bbs")}) {
+            std::vector<fs::path> dirs = {onC("")};
+            for (const auto& entry : fs::directory_iterator(onC(""))) {
+                dirs.push_back(entry.path());
+            }
+            for (const fs::path& dir : dirs) {
                 FileStamp stamp;
                 IoError error;
                 proven = proven && hostfs::Stamp(dir.string(), stamp, error) &&
@@ -136,60 +141,61 @@ TEST_F(DosListingsTest, ADirectoryIsListedOnceWhileItsStampHolds) {
 
 struct ChangeCase {
     const char* what;
-    std::function<void(const TempTree&)> before; // what is there when the listing is kept
-    std::function<void(const TempTree&)> change; // another program's change, behind the view
-    const char* dos;
-    const char* hostAfter; // below c/
-    const char* pattern;   // a find-first pattern, and whether it matches after the change
+    std::function<void(const fs::path&)> before; // in the case's directory, kept listed
+    std::function<void(const fs::path&)> change; // another program's change, behind the view
+    const char* name;                            // looked up in the case's directory
+    const char* hostAfter;                       // below the case's directory
+    const char* pattern; // a find-first pattern, and whether it matches after the change
     bool matchesAfter;
 };
 
-void Rename(const TempTree& tree, const char* from, const char* to) {
-    fs::rename(tree.root() / from, tree.root() / to);
+void Put(const fs::path& path) {
+    std::ofstream(path) << "x";
 }
 
 TEST_F(DosListingsTest, AnotherProgramsChangeIsSeenAtTheNextUse) {
-    const auto none = [](const TempTree&) {};
+    const auto none = [](const fs::path&) {};
     const ChangeCase cases[] = {
-        {"a lower-case spelling added", none, [](const TempTree& t) { t.file("c/bbs/scheme.dat"); },
-         "C:\\BBS\\SCHEME.DAT", "bbs/scheme.dat", "C:\\BBS\\SCHEME.*", true},
-        {"the only spelling removed", [](const TempTree& t) { t.file("c/bbs/scheme.dat"); },
-         [](const TempTree& t) { fs::remove(t.root() / "c/bbs/scheme.dat"); },
-         "C:\\BBS\\SCHEME.DAT", "bbs/SCHEME.DAT", "C:\\BBS\\SCHEME.*", false},
-        {"renamed to another spelling", [](const TempTree& t) { t.file("c/bbs/scheme.dat"); },
-         [](const TempTree& t) { Rename(t, "c/bbs/scheme.dat", "c/bbs/Scheme.dat"); },
-         "C:\\BBS\\SCHEME.DAT", "bbs/Scheme.dat", "C:\\BBS\\S*.DAT", true},
-        {"a spelling first in byte order added",
-         [](const TempTree& t) { t.file("c/bbs/Scheme.dat"); },
-         [](const TempTree& t) { t.file("c/bbs/SCHEME.dat"); }, "C:\\BBS\\SCHEME.DAT",
-         "bbs/SCHEME.dat", "C:\\BBS\\*.DAT", true},
-        {"renamed to a name DOS cannot see", [](const TempTree& t) { t.file("c/bbs/scheme.dat"); },
-         [](const TempTree& t) { Rename(t, "c/bbs/scheme.dat", "c/bbs/scheme.data"); },
-         "C:\\BBS\\SCHEME.DAT", "bbs/SCHEME.DAT", "C:\\BBS\\SCHEME.*", false},
-        {"a directory on the way respelt", none,
-         [](const TempTree& t) { Rename(t, "c/bbs", "c/Bbs"); }, "C:\\BBS\\F1.ANS", "Bbs/F1.ANS",
-         "C:\\BBS\\F1.*", true},
+        {"a lower-case spelling added", none, [](const fs::path& d) { Put(d / "scheme.dat"); },
+         "SCHEME.DAT", "scheme.dat", "SCHEME.*", true},
+        {"the only spelling removed", [](const fs::path& d) { Put(d / "scheme.dat"); },
+         [](const fs::path& d) { fs::remove(d / "scheme.dat"); }, "SCHEME.DAT", "SCHEME.DAT",
+         "SCHEME.*", false},
+        {"renamed to another spelling", [](const fs::path& d) { Put(d / "scheme.dat"); },
+         [](const fs::path& d) { fs::rename(d / "scheme.dat", d / "Scheme.dat"); }, "SCHEME.DAT",
+         "Scheme.dat", "S*.DAT", true},
+        {"a spelling first in byte order added", [](const fs::path& d) { Put(d / "Scheme.dat"); },
+         [](const fs::path& d) { Put(d / "SCHEME.dat"); }, "SCHEME.DAT", "SCHEME.dat", "*.DAT",
+         true},
+        {"renamed to a name DOS cannot see", [](const fs::path& d) { Put(d / "scheme.dat"); },
+         [](const fs::path& d) { fs::rename(d / "scheme.dat", d / "scheme.data"); }, "SCHEME.DAT",
+         "SCHEME.DAT", "SCHEME.*", false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        c.before(tree_);
-        view_ = DosView(DriveTable(view_.drives()));
-        settle();
-        hostPath(c.dos);
-        exists(c.pattern);
-        c.change(tree_);
-        // Right away: within the same tick of the clock as the kept listings were taken.
-        EXPECT_EQ(hostPath(c.dos), onC(c.hostAfter));
-        EXPECT_EQ(exists(c.pattern), c.matchesAfter);
-        // Put back for the next case.
-        for (const char* name :
-             {"bbs/scheme.dat", "bbs/Scheme.dat", "bbs/SCHEME.dat", "bbs/scheme.data"}) {
-            fs::remove(onC(name));
-        }
-        if (fs::exists(onC("Bbs"))) {
-            Rename(tree_, "c/Bbs", "c/bbs");
-        }
+    const auto dirOf = [&](std::size_t i) { return onC("case" + std::to_string(i)); };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        tree_.dir("c/case" + std::to_string(i));
+        cases[i].before(dirOf(i));
     }
+    tree_.file("c/way/F1.ANS");
+    settle();
+    const auto dos = [](std::size_t i, const char* name) {
+        return "C:\\CASE" + std::to_string(i) + "\\" + name;
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        hostPath(dos(i, cases[i].name));
+        exists(dos(i, cases[i].pattern));
+    }
+    hostPath("C:\\WAY\\F1.ANS");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        cases[i].change(dirOf(i));
+        // Right away: within the same tick of the clock as the kept listing was taken.
+        EXPECT_EQ(hostPath(dos(i, cases[i].name)), dirOf(i) / cases[i].hostAfter);
+        EXPECT_EQ(exists(dos(i, cases[i].pattern)), cases[i].matchesAfter);
+    }
+    // A directory on the way respelt.
+    fs::rename(onC("way"), onC("Way"));
+    EXPECT_EQ(hostPath("C:\\WAY\\F1.ANS"), onC("Way/F1.ANS"));
 }
 
 TEST_F(DosListingsTest, TheProgramsOwnRenameAndDeleteAreSeen) {
