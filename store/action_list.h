@@ -56,6 +56,9 @@ struct ActionList {
     // ACTIONS.LST as the table was loaded from it or last written; none for a table that
     // was never loaded from the file.
     std::optional<FileStamp> Loaded;
+    // ACTIONS.LST when it was last read through, or written by an append, and held no ^Z
+    // (which would hide what is appended behind it).
+    std::optional<FileStamp> NoCtrlZ;
 };
 
 inline constexpr std::size_t MaxNameLength = 15;

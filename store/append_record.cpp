@@ -21,26 +21,32 @@ std::string recordBytes(const ActionEntry& entry) {
 }
 
 // Whether bytes appended to the list would start a line of their own and be read.
-bool appendsCleanly(const StoreFailure& failure, const DosView& dos, const std::string& dosName) {
+bool appendsCleanly(const StoreFailure& failure, const DosView& dos, ActionList& list) {
     IoError error;
-    auto file = OpenDosFile(dos, dosName, HostFile::Mode::Read, error);
-    const auto size = file ? file->size(error) : std::nullopt;
-    if (!size) {
+    auto file = OpenDosFile(dos, list.Files.Lst, HostFile::Mode::Read, error);
+    FileStamp stamp;
+    if (!file || !file->stamp(stamp, error)) {
         failure.ioError(error);
     }
-    if (*size == 0) {
+    const auto size = stamp.size;
+    if (size == 0) {
+        list.NoCtrlZ = stamp;
         return true;
     }
     // After a bare line feed a CR is text, so "\n\r\n" may not end the line: let the
     // rewrite, which reads the list as the loader does, take that case too.
     std::string tail;
-    const std::uint64_t tailSize = std::min<std::uint64_t>(*size, 3);
-    if (*size < 2 || !file->readAt(*size - tailSize, tailSize, tail, error) ||
+    const std::uint64_t tailSize = std::min<std::uint64_t>(size, 3);
+    if (size < 2 || !file->readAt(size - tailSize, tailSize, tail, error) ||
         !tail.ends_with("\r\n") || (tail.size() == 3 && tail[0] == '\n')) {
         if (error.fault() != IoFault::None) {
             failure.ioError(error);
         }
         return false;
+    }
+    // The same file, unchanged since it was read through: its stamp says so.
+    if (list.NoCtrlZ == stamp) {
+        return true;
     }
     if (!file->seek(0, error)) {
         failure.ioError(error);
@@ -51,6 +57,7 @@ bool appendsCleanly(const StoreFailure& failure, const DosView& dos, const std::
             failure.ioError(error);
         }
         if (chunk->empty()) {
+            list.NoCtrlZ = stamp;
             return true;
         }
         if (chunk->find('\x1A') != std::string::npos) {
@@ -59,7 +66,7 @@ bool appendsCleanly(const StoreFailure& failure, const DosView& dos, const std::
     }
 }
 
-void appendInPlace(const StoreFailure& failure, const DosView& dos, const ActionList& list,
+void appendInPlace(const StoreFailure& failure, const DosView& dos, ActionList& list,
                    bool created) {
     IoError error;
     auto file = OpenDosFile(dos, list.Files.Lst, HostFile::Mode::Append, error);
@@ -68,7 +75,10 @@ void appendInPlace(const StoreFailure& failure, const DosView& dos, const Action
         failure.ioError(error);
     }
     // One write of the whole record, then to disk; on failure nothing half-written stays.
-    if (!file->write(recordBytes(list.Entry), error) || !file->flush(error) ||
+    const std::string record = recordBytes(list.Entry);
+    const bool clean = (created || list.NoCtrlZ) && record.find('\x1A') == std::string::npos;
+    list.NoCtrlZ.reset();
+    if (!file->write(record, error) || !file->flush(error) ||
         (created && !SyncDosDirectoryOf(dos, list.Files.Lst, error))) {
         IoError ignored;
         if (created) {
@@ -79,6 +89,11 @@ void appendInPlace(const StoreFailure& failure, const DosView& dos, const Action
             file->flush(ignored);
         }
         failure.ioError(error);
+    }
+    FileStamp written;
+    IoError unknown; // then the next append reads the list through again
+    if (clean && file->stamp(written, unknown)) {
+        list.NoCtrlZ = written;
     }
     if (!file->close(error)) {
         failure.ioError(error);
@@ -109,7 +124,7 @@ bool AppendRecord(const StoreFailure& failure, const DosView& dos, ActionList& l
     if (!dos.FileExists(list.Files.Lst, exists, error)) {
         failure.ioError(error);
     }
-    if (exists && !appendsCleanly(failure, dos, list.Files.Lst)) {
+    if (exists && !appendsCleanly(failure, dos, list)) {
         if (!appendByRewrite(failure, dos, list)) {
             return false;
         }

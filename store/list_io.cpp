@@ -60,14 +60,21 @@ namespace {
 // behind, a planted link) is removed, never written through.
 HostFile createFresh(const StoreFailure& failure, const DosView& dos, std::string_view dosName) {
     IoError error;
-    if (!RegularOrAbsent(dos, dosName, error)) {
-        failure.ioError(error);
-    }
+    // One look-up for the checks and the creation: in a full directory each costs a listing.
+    auto host = HostPathOf(dos, dosName, error);
     bool taken = false;
-    if (!DosNameInUse(dos, dosName, taken, error) || (taken && !dos.Delete(dosName, error))) {
+    if (!host || !RegularOrAbsentAt(*host, error) || !hostfs::NameInUse(*host, taken, error)) {
         failure.ioError(error);
     }
-    return openOrEnd(failure, dos, dosName, HostFile::Mode::CreateOwn);
+    // What was removed may have been another spelling: the new file takes the DOS one.
+    if (taken && (!dos.Delete(dosName, error) || !(host = HostPathOf(dos, dosName, error)))) {
+        failure.ioError(error);
+    }
+    auto file = HostFile::open(*host, HostFile::Mode::CreateOwn, error);
+    if (!file) {
+        failure.ioError(error);
+    }
+    return std::move(*file);
 }
 
 } // namespace

@@ -2,13 +2,14 @@
 
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dos_match.h"
+#include "platform/dos/dos_name.h"
 
 #include <algorithm>
 
 namespace tovik {
 
-bool FindFirstMatch(const DriveTable& drives, std::string_view qualifiedSpec, bool& found,
-                    IoError& error) {
+bool FindFirstMatch(DosListings& listings, const DriveTable& drives, std::string_view qualifiedSpec,
+                    bool& found, IoError& error) {
     found = false;
     const auto slash = qualifiedSpec.rfind('\\');
     if (slash == std::string_view::npos || slash + 1 == qualifiedSpec.size()) {
@@ -17,25 +18,34 @@ bool FindFirstMatch(const DriveTable& drives, std::string_view qualifiedSpec, bo
     const std::string_view dir = qualifiedSpec.substr(0, slash + 1);
     const std::string_view pattern = qualifiedSpec.substr(slash + 1);
     IoError failure;
-    const auto hostDir = ResolveHostPath(drives, dir, failure);
+    const auto hostDir = ResolveHostPath(listings, drives, dir, failure);
     if (!hostDir) {
-        if (failure.code == 0) {
+        if (failure.fault() == IoFault::None) {
             return true; // a path of no drive holds nothing
         }
         error = failure;
         return false;
     }
+    // A name without wildcards matches only its own spellings, and the upper-case one is
+    // looked at by itself first.
+    if (pattern.find_first_of("*?") == std::string_view::npos && IsDosName(pattern)) {
+        std::optional<std::string> entry;
+        if (!FindHostEntry(listings, *hostDir, pattern, entry, error)) {
+            return false;
+        }
+        found = entry.has_value();
+        return true;
+    }
     bool exists = false;
-    auto names = DosVisibleEntries(*hostDir, exists, error);
+    const auto names = listings.visible(*hostDir, exists, error);
     if (!names) {
         return false;
     }
-    if (exists && dir.size() > 3) { // the root has no "." and ".."
-        names->insert(names->end(), {".", ".."});
-    }
-    found = std::any_of(names->begin(), names->end(), [pattern](const std::string& name) {
-        return MatchesDosPattern(pattern, name);
-    });
+    const bool dots = exists && dir.size() > 3; // the root has no "." and ".."
+    found = (dots && (MatchesDosPattern(pattern, ".") || MatchesDosPattern(pattern, ".."))) ||
+            std::any_of(names->begin(), names->end(), [pattern](const std::string& name) {
+                return MatchesDosPattern(pattern, name);
+            });
     return true;
 }
 

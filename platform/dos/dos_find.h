@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_listings.h"
 #include "platform/files/host_file.h"
 
 #include <string_view>
@@ -12,7 +13,7 @@ namespace tovik {
 // Files and directories count; there is no volume label; every directory but a drive's
 // root holds "." and "..". False only when a directory on the way cannot be read; a
 // directory that is not there holds no match.
-bool FindFirstMatch(const DriveTable& drives, std::string_view qualifiedSpec, bool& found,
-                    IoError& error);
+bool FindFirstMatch(DosListings& listings, const DriveTable& drives, std::string_view qualifiedSpec,
+                    bool& found, IoError& error);
 
 } // namespace tovik

@@ -2,38 +2,30 @@
 
 #include "platform/dos/dos_name.h"
 
-#include <algorithm>
-#include <cerrno>
-
 namespace tovik {
 namespace fs = std::filesystem;
 
-std::optional<std::vector<std::string>> DosVisibleEntries(const fs::path& dir, bool& exists,
-                                                          IoError& error) {
-    std::vector<std::string> names;
-    IoError failure;
-    exists = hostfs::ListDirectory(dir.string(), names, failure);
-    if (!exists) {
-        if (failure.code != ENOENT && failure.code != ENOTDIR) {
-            error = failure;
-            return std::nullopt;
-        }
-        names.clear(); // gone, or never there: it shows nothing
-    }
-    std::erase_if(names, [](const std::string& name) { return !IsDosName(name); });
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-bool FindHostEntry(const fs::path& dir, std::string_view dosName, std::optional<std::string>& entry,
-                   IoError& error) {
+bool FindHostEntry(DosListings& listings, const fs::path& dir, std::string_view dosName,
+                   std::optional<std::string>& entry, IoError& error) {
     entry.reset();
+    const std::string wanted = DosUpper(dosName);
+    // The upper-case spelling wins whenever it is there, so one look at that name answers
+    // without listing the directory; only its absence needs the other spellings.
+    if (IsDosName(wanted)) {
+        bool inUse = false;
+        if (!hostfs::NameInUse((dir / wanted).string(), inUse, error)) {
+            return false;
+        }
+        if (inUse) {
+            entry = wanted;
+            return true;
+        }
+    }
     bool exists = false;
-    const auto names = DosVisibleEntries(dir, exists, error);
+    const auto names = listings.visible(dir, exists, error);
     if (!names) {
         return false;
     }
-    const std::string wanted = DosUpper(dosName);
     for (const auto& name : *names) {
         if (name == wanted) {
             entry = name;
@@ -46,8 +38,8 @@ bool FindHostEntry(const fs::path& dir, std::string_view dosName, std::optional<
     return true;
 }
 
-std::optional<fs::path> ResolveHostPath(const DriveTable& drives, std::string_view qualified,
-                                        IoError& error) {
+std::optional<fs::path> ResolveHostPath(DosListings& listings, const DriveTable& drives,
+                                        std::string_view qualified, IoError& error) {
     if (qualified.size() < 3 || qualified[1] != ':' || qualified[2] != '\\' ||
         qualified.find_first_of("*?") != std::string_view::npos) {
         return std::nullopt;
@@ -70,7 +62,7 @@ std::optional<fs::path> ResolveHostPath(const DriveTable& drives, std::string_vi
             continue;
         }
         std::optional<std::string> entry;
-        if (found && !FindHostEntry(host, component, entry, error)) {
+        if (found && !FindHostEntry(listings, host, component, entry, error)) {
             return std::nullopt;
         }
         found = entry.has_value();

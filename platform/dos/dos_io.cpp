@@ -1,7 +1,5 @@
 #include "platform/dos/dos_io.h"
 
-#include <cerrno>
-
 namespace tovik {
 
 std::optional<HostFile> OpenDosFile(const DosView& dos, std::string_view dosName,
@@ -49,12 +47,16 @@ bool DosFileStamp(const DosView& dos, std::string_view dosName, FileStamp& stamp
 
 bool RegularOrAbsent(const DosView& dos, std::string_view dosName, IoError& error) {
     const auto host = dos.HostPath(dosName, error);
+    return host && RegularOrAbsentAt(host->string(), error);
+}
+
+bool RegularOrAbsentAt(const std::string& hostPath, IoError& error) {
     FileKind kind = FileKind::Absent;
-    if (!host || !hostfs::KindOf(host->string(), kind, error)) {
+    if (!hostfs::KindOf(hostPath, kind, error)) {
         return false;
     }
     if (kind == FileKind::Other) {
-        error = IoError{"use", host->string(), EINVAL, "not a regular file"};
+        error = IoError::Of(IoFault::Invalid, "use", hostPath, "not a regular file");
         return false;
     }
     return true;

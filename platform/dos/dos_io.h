@@ -37,6 +37,8 @@ bool DosFileStamp(const DosView& dos, std::string_view dosName, FileStamp& stamp
 // directory has the name: the program neither opens, replaces nor deletes such a thing.
 // False too when what has the name cannot be told.
 bool RegularOrAbsent(const DosView& dos, std::string_view dosName, IoError& error);
+// The same of a host path a DOS name was found at.
+bool RegularOrAbsentAt(const std::string& hostPath, IoError& error);
 
 // Whether anything has the host name a DOS name stands for, a dangling link too.
 bool DosNameInUse(const DosView& dos, std::string_view dosName, bool& inUse, IoError& error);

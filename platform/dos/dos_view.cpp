@@ -4,8 +4,6 @@
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dos_path.h"
 
-#include <cerrno>
-
 namespace tovik {
 namespace fs = std::filesystem;
 
@@ -16,7 +14,7 @@ std::optional<std::string> DosView::QualifyPath(std::string_view path) const {
 bool DosView::FileExists(std::string_view spec, bool& exists, IoError& error) const {
     exists = false;
     const auto qualified = QualifyPath(spec);
-    return !qualified || FindFirstMatch(drives_, *qualified, exists, error);
+    return !qualified || FindFirstMatch(listings_, drives_, *qualified, exists, error);
 }
 
 // Failures name the DOS paths, as the operator knows them.
@@ -27,6 +25,8 @@ bool DosView::Rename(std::string_view from, std::string_view to, IoError& error)
         return false;
     }
     IoError host;
+    changed(*hostFrom);
+    changed(*hostTo);
     if (!hostfs::RenameNoReplace(hostFrom->string(), hostTo->string(), host)) {
         error = IoError{"rename", std::string(from) + " to " + std::string(to), host.code};
         return false;
@@ -40,6 +40,7 @@ bool DosView::Delete(std::string_view path, IoError& error) const {
         return false;
     }
     IoError host;
+    changed(*found);
     if (!hostfs::Remove(found->string(), host)) {
         error = IoError{"delete", std::string(path), host.code};
         return false;
@@ -47,28 +48,32 @@ bool DosView::Delete(std::string_view path, IoError& error) const {
     return true;
 }
 
-// A rejected name and an unknown drive get DOS's words, naming the DOS path: no errno says
+void DosView::changed(const fs::path& host) const {
+    listings_.forget(host.parent_path());
+}
+
+// A rejected name and an unknown drive get DOS's words, naming the DOS path: no host's text says
 // them better. A directory that cannot be read is named as the host knows it.
 std::optional<fs::path> DosView::HostPath(std::string_view dosPath, IoError& error) const {
-    const auto refused = [&](int code, std::string_view why) {
-        error = IoError{"find", std::string(dosPath), code, std::string(why)};
+    const auto refused = [&](IoFault fault, std::string_view why) {
+        error = IoError::Of(fault, "find", std::string(dosPath), std::string(why));
         return std::nullopt;
     };
     const auto qualified = QualifyPath(dosPath);
     if (!qualified) {
-        return refused(EINVAL, kBadFileName.message);
+        return refused(IoFault::Invalid, kBadFileName.message);
     }
     if (!drives_.find((*qualified)[0])) {
-        return refused(ENODEV, "Invalid drive");
+        return refused(IoFault::NoDrive, "Invalid drive");
     }
     IoError failure;
-    auto host = ResolveHostPath(drives_, *qualified, failure);
-    if (!host && failure.code != 0) {
+    auto host = ResolveHostPath(listings_, drives_, *qualified, failure);
+    if (!host && failure.fault() != IoFault::None) {
         error = failure;
         return std::nullopt;
     }
     if (!host) {
-        return refused(EINVAL, kBadFileName.message);
+        return refused(IoFault::Invalid, kBadFileName.message);
     }
     return host;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_listings.h"
 #include "platform/files/host_file.h"
 
 #include <filesystem>
@@ -11,7 +12,8 @@
 namespace tovik {
 
 // The DOS view of the host: the drive table and the DOS services the program uses on it.
-// Holds no state but the table; every call looks at the host directories afresh.
+// Besides the table it keeps the listings of the directories it looked into, each used only
+// while the directory's stamp proves it current (see DosListings).
 class DosView {
 public:
     explicit DosView(DriveTable drives) : drives_(std::move(drives)) {}
@@ -38,7 +40,12 @@ public:
     bool Delete(std::string_view path, IoError& error) const;
 
 private:
+    // The directory a host path is in, read afresh after a change of ours there.
+    void changed(const std::filesystem::path& host) const;
+
     DriveTable drives_;
+    // Only a cache: the answers are those of a fresh listing.
+    mutable DosListings listings_;
 };
 
 } // namespace tovik

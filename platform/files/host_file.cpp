@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -87,6 +88,18 @@ bool lookAt(const std::string& path, Look look, IoError& error, Seen&& seen) {
     }
     error = IoError{"look at", path, errno};
     return false;
+}
+
+FileStamp stampOf(const struct stat& st) {
+    const auto ns = [](const struct timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    return FileStamp{.exists = true,
+                     .size = static_cast<std::uint64_t>(st.st_size),
+                     .modifiedNs = ns(st.st_mtim),
+                     .changedNs = ns(st.st_ctim),
+                     .device = static_cast<std::uint64_t>(st.st_dev),
+                     .inode = static_cast<std::uint64_t>(st.st_ino)};
 }
 
 // The host's codes for each fault; the first is the one a fault of the program's own is
@@ -320,6 +333,16 @@ std::optional<std::uint64_t> HostFile::size(IoError& error) const {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+bool HostFile::stamp(FileStamp& stamp, IoError& error) const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        error = fail("look at");
+        return false;
+    }
+    stamp = stampOf(st);
+    return true;
+}
+
 unsigned HostFile::permissions() const {
     struct stat st {};
     return ::fstat(fd_, &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0644u;
@@ -459,17 +482,7 @@ bool SyncDirectoryOf(const std::string& path, IoError& error) {
 
 bool Stamp(const std::string& path, FileStamp& stamp, IoError& error) {
     stamp = {};
-    return lookAt(path, Look::Target, error, [&](const struct stat& st) {
-        const auto ns = [](const struct timespec& t) {
-            return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-        };
-        stamp = FileStamp{.exists = true,
-                          .size = static_cast<std::uint64_t>(st.st_size),
-                          .modifiedNs = ns(st.st_mtim),
-                          .changedNs = ns(st.st_ctim),
-                          .device = static_cast<std::uint64_t>(st.st_dev),
-                          .inode = static_cast<std::uint64_t>(st.st_ino)};
-    });
+    return lookAt(path, Look::Target, error, [&](const struct stat& st) { stamp = stampOf(st); });
 }
 
 bool KindOf(const std::string& path, FileKind& kind, IoError& error) {
@@ -511,6 +524,24 @@ bool ListDirectory(const std::string& dir, std::vector<std::string>& names, IoEr
             names.emplace_back(name);
         }
     }
+}
+
+std::int64_t NowNs() {
+    struct timespec t {};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+std::int64_t TimeGrainNs() {
+    static const std::int64_t grain = [] {
+        struct timespec t {};
+        if (::clock_getres(CLOCK_REALTIME_COARSE, &t) != 0) {
+            return std::int64_t{10000000}; // a hundredth of a second
+        }
+        return std::max<std::int64_t>(static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec,
+                                      1);
+    }();
+    return grain;
 }
 
 } // namespace hostfs

@@ -41,6 +41,26 @@ struct IoError {
     std::string message() const;
 };
 
+// What tells one version of a file from another: a file replaced, rewritten or appended to
+// since the stamp was taken has a different one, even one whose modification time was put
+// back (its change time moves on). Links are followed.
+struct FileStamp {
+    bool exists = false;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    bool operator==(const FileStamp&) const = default;
+    // The same file with the same contents as far as a stamp tells, whatever was done to its
+    // names: a link or a rename moves the change time on too.
+    bool sameContents(const FileStamp& other) const {
+        return exists == other.exists && size == other.size && modifiedNs == other.modifiedNs &&
+               device == other.device && inode == other.inode;
+    }
+};
+
 // An open host file; closed when it goes out of scope. Every file TOVIK touches goes
 // through here, so that failures are reported the same way everywhere.
 class HostFile {
@@ -80,6 +100,8 @@ public:
     // Makes what was written durable.
     bool flush(IoError& error);
     std::optional<std::uint64_t> size(IoError& error) const;
+    // The stamp of the open file, whatever has its name now.
+    bool stamp(FileStamp& stamp, IoError& error) const;
     unsigned permissions() const;
     bool setPermissions(unsigned permissions, IoError& error);
     bool close(IoError& error);
@@ -90,26 +112,6 @@ private:
 
     std::intptr_t fd_ = -1; // the host's descriptor or handle
     std::string path_;
-};
-
-// What tells one version of a file from another: a file replaced, rewritten or appended to
-// since the stamp was taken has a different one, even one whose modification time was put
-// back (its change time moves on). Links are followed.
-struct FileStamp {
-    bool exists = false;
-    std::uint64_t size = 0;
-    std::int64_t modifiedNs = 0;
-    std::int64_t changedNs = 0;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-
-    bool operator==(const FileStamp&) const = default;
-    // The same file with the same contents as far as a stamp tells, whatever was done to its
-    // names: a link or a rename moves the change time on too.
-    bool sameContents(const FileStamp& other) const {
-        return exists == other.exists && size == other.size && modifiedNs == other.modifiedNs &&
-               device == other.device && inode == other.inode;
-    }
 };
 
 // What has a name on the host; a link counts as what it points to.
@@ -144,6 +146,11 @@ bool Remove(const std::string& path, IoError& error);
 std::string DirectoryOf(const std::string& path);
 // Makes renames and removals in the directory of `path` durable.
 bool SyncDirectoryOf(const std::string& path, IoError& error);
+
+// The clock file times are stamped from, in nanoseconds since 1970, and how far a stamp
+// may lag it: file systems stamp from a coarse copy of the clock.
+std::int64_t NowNs();
+std::int64_t TimeGrainNs();
 
 } // namespace hostfs
 

@@ -117,9 +117,29 @@ HANDLE openToLook(const std::string& path, DWORD flags = 0) {
                        FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
 }
 
+// FILETIME counts 100 ns from 1601.
+constexpr std::int64_t From1601To1970 = 116444736000000000;
+
 std::int64_t nanoseconds(LARGE_INTEGER t) {
-    // FILETIME counts 100 ns from 1601; the stamp only compares, so the epoch does not matter.
-    return t.QuadPart * 100;
+    return (t.QuadPart - From1601To1970) * 100;
+}
+
+// What tells one version of a file from another, read from an open handle.
+bool stampOf(HANDLE h, FileStamp& stamp) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandle(h, &info) ||
+        !GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) {
+        return false;
+    }
+    stamp = FileStamp{
+        .exists = true,
+        .size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+        .modifiedNs = nanoseconds(basic.LastWriteTime),
+        .changedNs = nanoseconds(basic.ChangeTime),
+        .device = info.dwVolumeSerialNumber,
+        .inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return true;
 }
 
 // A node holding a file open without sharing its deletion stops a rename for as long as
@@ -404,6 +424,14 @@ std::optional<std::uint64_t> HostFile::size(IoError& error) const {
     return static_cast<std::uint64_t>(n.QuadPart);
 }
 
+bool HostFile::stamp(FileStamp& stamp, IoError& error) const {
+    if (!stampOf(handleOf(fd_), stamp)) {
+        error = fail("look at");
+        return false;
+    }
+    return true;
+}
+
 // Windows knows one permission of its own: read-only, which the mode's write bits stand for.
 unsigned HostFile::permissions() const {
     BY_HANDLE_FILE_INFORMATION info{};
@@ -583,10 +611,7 @@ bool Stamp(const std::string& path, FileStamp& stamp, IoError& error) {
         error = lastError("look at", path);
         return false;
     }
-    BY_HANDLE_FILE_INFORMATION info{};
-    FILE_BASIC_INFO basic{};
-    const bool read = GetFileInformationByHandle(h, &info) &&
-                      GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic);
+    const bool read = stampOf(h, stamp);
     const DWORD code = GetLastError();
     CloseHandle(h);
     if (!read) {
@@ -594,13 +619,6 @@ bool Stamp(const std::string& path, FileStamp& stamp, IoError& error) {
         error = lastError("look at", path);
         return false;
     }
-    stamp = FileStamp{
-        .exists = true,
-        .size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
-        .modifiedNs = nanoseconds(basic.LastWriteTime),
-        .changedNs = nanoseconds(basic.ChangeTime),
-        .device = info.dwVolumeSerialNumber,
-        .inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
     return true;
 }
 
@@ -674,6 +692,26 @@ bool ListDirectory(const std::string& dir, std::vector<std::string>& names, IoEr
     }
     FindClose(h);
     return ok;
+}
+
+std::int64_t NowNs() {
+    FILETIME now{};
+    GetSystemTimePreciseAsFileTime(&now);
+    LARGE_INTEGER t{};
+    t.LowPart = now.dwLowDateTime;
+    t.HighPart = static_cast<LONG>(now.dwHighDateTime);
+    return nanoseconds(t);
+}
+
+// NTFS stamps from the system time, which moves on at the timer's interrupt.
+std::int64_t TimeGrainNs() {
+    DWORD adjustment = 0;
+    DWORD increment = 0;
+    BOOL disabled = FALSE;
+    if (!GetSystemTimeAdjustment(&adjustment, &increment, &disabled) || increment == 0) {
+        return 15625000;
+    }
+    return static_cast<std::int64_t>(increment) * 100;
 }
 
 } // namespace hostfs

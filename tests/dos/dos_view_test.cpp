@@ -234,14 +234,18 @@ TEST_F(DosViewTest, AFailureToLookIsNeverTakenForAbsence) {
              return DosNameInUse(view_, lst, inUse, error) && inUse;
          }},
     };
+    // Every run from a view that has kept no listing, so that each makes all the looks.
+    const auto afresh = [&] { view_ = DosView(DriveTable(view_.drives())); };
     for (const Call& c : calls) {
         IoError error;
         test::DisarmFaults();
+        afresh();
         ASSERT_TRUE(c.call(error)) << c.what << ": " << error.message();
         const int looks = test::FileOperationCount();
         ASSERT_GT(looks, 0) << c.what;
         for (int at = 1; at <= looks; ++at) {
             for (const int code : {EIO, EACCES, ENOMEM}) {
+                afresh();
                 test::ArmFault({.at = at, .error = code});
                 IoError failed;
                 EXPECT_FALSE(c.call(failed)) << c.what << ", look " << at;

@@ -4,6 +4,7 @@
 #include "platform/files/list_lock.h"
 #include "store/find_action.h"
 #include "store/list_owner.h"
+#include "support/file_faults.h"
 #include "support/list_files.h"
 #include "support/recording_screen.h"
 
@@ -168,6 +169,34 @@ TEST_F(ListOwnerTest, CreateAndSortAfterAnotherProgramsChange) {
     const std::string theirs = *contents("ACTIONS.LST");
     EXPECT_EQ(owner.sort(), ChangeOutcome::ChangedMeanwhile);
     EXPECT_EQ(contents("ACTIONS.LST"), theirs);
+}
+
+// A Create on the list as it left the last one reads only its end; a Ctrl-Z that another
+// program put inside it meanwhile, the size kept, is still found, and the record is not
+// written behind it.
+TEST_F(ListOwnerTest, CreateReadsTheListThroughOnlyWhenItChanged) {
+    list.Entry = ActionEntry{{{"b1", "b2", "b3", "b4"}}, "BOOP"};
+    ASSERT_EQ(owner.append(), ChangeOutcome::Done);
+
+    list.Entry = ActionEntry{{{"p1", "p2", "p3", "p4"}}, "PECK"};
+    test::DisarmFaults();
+    ASSERT_EQ(owner.append(), ChangeOutcome::Done);
+    int reads = 0;
+    for (const auto& seen : test::FileOperations()) {
+        reads += seen.operation == faults::Operation::Read ? 1 : 0;
+    }
+    EXPECT_EQ(reads, 1) << "the last bytes alone";
+
+    std::string bytes = *contents("ACTIONS.LST");
+    bytes[bytes.find("WAVE\r\n")] = '\x1A'; // the records from WAVE on are gone
+    put("ACTIONS.LST", bytes);
+    screen.reload(list);
+    owner.noteLoaded();
+    list.Entry = ActionEntry{{{"z1", "z2", "z3", "z4"}}, "ZING"};
+    ASSERT_EQ(owner.append(), ChangeOutcome::Done);
+    const std::string after = *contents("ACTIONS.LST");
+    EXPECT_EQ(after.find('\x1A'), std::string::npos);
+    EXPECT_TRUE(after.ends_with(Record("ZING", {"z1", "z2", "z3", "z4"})));
 }
 
 // Another copy holds the list: the change waits, told who holds it, and writes nothing when

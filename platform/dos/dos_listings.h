@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/files/host_file.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tovik {
+
+// The listings of the host directories the DOS view looked into. A board's directory can
+// hold thousands of files, and one change looks up several names in it: a listing is kept
+// while the directory's own stamp (one look per use) says it is unchanged, and only where
+// that stamp proves it: a directory changed in the last two seconds, so recently that a
+// later change could bear the same times, is listed again at every use.
+class DosListings {
+public:
+    using Names = std::shared_ptr<const std::vector<std::string>>;
+
+    // The entries of a host directory that the DOS view shows, those with valid 8.3 names,
+    // as the host spells them, in byte order. A directory that is not there shows none
+    // (`exists` tells); one that cannot be read or looked at is a failure (null).
+    Names visible(const std::filesystem::path& dir, bool& exists, IoError& error);
+
+    // The program changed `dir` itself: its listing is read afresh at the next use.
+    void forget(const std::filesystem::path& dir);
+
+private:
+    struct Listing {
+        FileStamp stamp;
+        Names names;
+    };
+    std::map<std::string, Listing, std::less<>> listings_;
+};
+
+// Whether a directory's stamp, taken at `lookedAtNs` (the host's clock, read before the
+// look), shows times that no later change can bear again: the directory has been left alone
+// for longer than the coarsest file system's granule of time, and the clock's tick.
+bool StampProvesListing(const FileStamp& stamp, std::int64_t lookedAtNs, std::int64_t tickNs);
+
+} // namespace tovik
