@@ -180,6 +180,7 @@ struct CodeAt {
 // those three whether it knew them or not.
 Cells mci(const Cells& in, std::vector<CodeAt>* codes = nullptr) {
     Cells out;
+    out.reserve(in.size());
     for (std::size_t i = 0; i < in.size(); ++i) {
         if (!isTyped(in, i, '%') || i + 2 >= in.size()) {
             out.push_back(in[i]);
@@ -207,7 +208,8 @@ std::optional<std::string_view> nameFor(const Cells& in, std::size_t i) {
     if (i + 1 >= in.size() || !in[i + 1].typed) {
         return std::nullopt;
     }
-    return PlaceholderWord(std::string{'%', in[i + 1].c});
+    const char code[] = {'%', in[i + 1].c};
+    return PlaceholderWord(std::string_view(code, sizeof code));
 }
 
 // ActionMCI in MULTNODE.PAS puts in the names for %S, %R, %G and %H (either case) and drops
@@ -270,6 +272,7 @@ constexpr bool shows(char c) {
 
 Cells typedCells(std::string_view text) {
     Cells cells;
+    cells.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         cells.push_back({text[i], static_cast<int>(i), true, shows(text[i])});
     }
@@ -350,9 +353,161 @@ void secretNotes(std::string_view kept, const Reading& r, std::vector<ReadingNot
     }
 }
 
-// Lost characters are those that show: colour codes cost callers nothing.
-void cutNote(std::string_view line, int k, const Reading& r, std::vector<ReadingNote>& notes) {
-    const std::size_t whole = display(throughTeleconference(line, k, false).shown).shown;
+// The uncut reading of a line, a cell at a time, for how much of a long line would show:
+// the same passes as above without the stores into 160 characters, in constant memory.
+// MCI's output.
+class MciCells {
+public:
+    explicit MciCells(std::string_view line) : line_(line) {}
+
+    const Cell* next() {
+        while (at_ == count_) {
+            if (i_ >= line_.size()) {
+                return nullptr;
+            }
+            take();
+        }
+        return &cells_[at_++];
+    }
+
+private:
+    void take() {
+        at_ = count_ = 0;
+        const int from = static_cast<int>(i_);
+        if (line_[i_] != '%' || i_ + 2 >= line_.size()) {
+            cells_[count_++] = {line_[i_], from, true, shows(line_[i_])};
+            ++i_;
+            return;
+        }
+        if (const auto value = codeValue(line_[i_ + 1], line_[i_ + 2])) {
+            const ValueTraits& t = traits(*value);
+            for (int n = 0; n < t.cells; ++n) {
+                cells_[count_++] = {'v', from, false, t.shows};
+            }
+        } else {
+            for (std::size_t j = i_; j < i_ + 3; ++j) {
+                cells_[count_++] = {line_[j], static_cast<int>(j), true, shows(line_[j])};
+            }
+        }
+        i_ += 3;
+    }
+
+    std::string_view line_;
+    std::size_t i_ = 0;
+    std::array<Cell, 3> cells_{};
+    int count_ = 0;
+    int at_ = 0;
+};
+
+// A few cells ahead of a stream.
+template <typename Source> class Lookahead {
+public:
+    explicit Lookahead(Source& source) : source_(source) {}
+
+    const Cell* at(std::size_t k) {
+        while (count_ <= k) {
+            const Cell* cell = source_.next();
+            if (cell == nullptr) {
+                return nullptr;
+            }
+            ring_[(first_ + count_++) % ring_.size()] = *cell;
+        }
+        return &ring_[(first_ + k) % ring_.size()];
+    }
+    void pop() {
+        first_ = (first_ + 1) % ring_.size();
+        --count_;
+    }
+
+private:
+    Source& source_;
+    std::array<Cell, 4> ring_{};
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+};
+
+// ActionMCI's output behind the "^0".
+class ActionMciCells {
+public:
+    explicit ActionMciCells(std::string_view line) : mci_(line), in_(mci_) {}
+
+    const Cell* next() {
+        if (prefix_ < ColourPrefix.size()) {
+            cell_ = {ColourPrefix[prefix_++], -1, true};
+            return &cell_;
+        }
+        while (nameAt_ == name_.size()) {
+            const Cell* c = in_.at(0);
+            if (c == nullptr) {
+                return nullptr;
+            }
+            if (!(c->typed && c->c == '%')) {
+                cell_ = *c;
+                in_.pop();
+                return &cell_;
+            }
+            const int from = c->from;
+            const Cell* letter = in_.at(1);
+            std::optional<std::string_view> name;
+            if (letter != nullptr && letter->typed) {
+                const char code[] = {'%', letter->c};
+                name = PlaceholderWord(std::string_view(code, sizeof code));
+            }
+            in_.pop();
+            if (name) {
+                in_.pop();
+                name_ = *name;
+                nameAt_ = 0;
+                nameFrom_ = from;
+            }
+        }
+        cell_ = {name_[nameAt_++], nameFrom_, false};
+        return &cell_;
+    }
+
+private:
+    MciCells mci_;
+    Lookahead<MciCells> in_;
+    std::size_t prefix_ = 0;
+    std::string_view name_;
+    std::size_t nameAt_ = 0;
+    int nameFrom_ = 0;
+    Cell cell_{};
+};
+
+// As display(): the characters that show, of the whole line read without any 160.
+std::size_t shownUncut(std::string_view line) {
+    ActionMciCells cells(line);
+    Lookahead<ActionMciCells> in(cells);
+    const auto typedDigit = [&](std::size_t k) {
+        const Cell* c = in.at(k);
+        return c != nullptr && c->typed && isDigit(c->c);
+    };
+    std::size_t shown = 0;
+    while (const Cell* c = in.at(0)) {
+        const Cell cell = *c;
+        std::size_t taken = 1;
+        if (cell.typed && cell.c == '^' && typedDigit(1)) {
+            taken = 2;
+        } else if (cell.typed && cell.c == '|' && typedDigit(1) && typedDigit(2)) {
+            taken = 3;
+        } else {
+            shown += cell.shows ? 1 : 0;
+        }
+        for (std::size_t n = 0; n < taken; ++n) {
+            in.pop();
+        }
+    }
+    return shown;
+}
+
+// Lost characters are those that show: colour codes cost callers nothing. Nothing is lost
+// where no store into 160 characters cut anything.
+void cutNote(std::string_view line, const Reading& r, std::vector<ReadingNote>& notes) {
+    if (line.size() <= RenegadeLineLength && r.reach == Nowhere) {
+        return;
+    }
+    const std::size_t whole = shownUncut(line);
     const std::size_t kept = display(r.shown).shown;
     if (whole > kept) {
         const std::size_t lost = whole - kept;
@@ -419,6 +574,13 @@ bool IsRenegadeCode(char letter, char second) {
 
 std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k) {
     std::vector<ReadingNote> notes;
+    // Nearly every line of a list: no code, nothing that a 160 could cut with the "^0" in
+    // front, no door. Such a line reaches callers as it is previewed.
+    if (line.size() + ColourPrefix.size() <= RenegadeLineLength &&
+        line.find_first_of("%|\t") == std::string_view::npos &&
+        (k != 1 || !line.starts_with(':'))) {
+        return notes;
+    }
     const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
     const Reading r = throughTeleconference(line, k, true);
     secretNotes(kept, r, notes);
@@ -428,7 +590,7 @@ std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k) {
                                          "line."});
         return notes;
     }
-    cutNote(line, k, r, notes);
+    cutNote(line, r, notes);
     const std::optional<std::size_t> split = splitCode(line);
     if (split && r.reaches(static_cast<int>(*split))) {
         splitNote(line, *split, notes);

@@ -137,9 +137,8 @@ std::optional<HostFile> HostFile::open(const std::string& path, Mode mode, IoErr
 }
 
 std::optional<HostFile> HostFile::standardInput(const std::string& shown, IoError& error) {
-    const int fd = injected(faults::Operation::Open, shown)
-                       ? -1
-                       : ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    const int fd =
+        injected(faults::Operation::Open, shown) ? -1 : ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) {
         error = IoError{"open", shown, errno};
         return std::nullopt;

@@ -65,8 +65,8 @@ TEST(CheckE2e, WhatCannotBeReadEndsWithStatusTwo) {
         {{"check", tree.root().string()},
          "tovik: Cannot open " + tree.root().string() + ": not a regular file\n"},
         {{"check", missing, tree.root().string()},
-         "tovik: Cannot open " + missing + ": No such file or directory\n" +
-             "tovik: Cannot open " + tree.root().string() + ": not a regular file\n"},
+         "tovik: Cannot open " + missing + ": No such file or directory\n" + "tovik: Cannot open " +
+             tree.root().string() + ": not a regular file\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -96,8 +96,8 @@ TEST(CheckE2e, SeveralListsStandardInputAndAReportThatCannotBeWritten) {
         std::string err;
         int status;
     } cases[] = {
-        {tovik + " check " + clean + " " + lower, clean + ": 1 action, no findings\n" + finding(lower),
-         "", 1},
+        {tovik + " check " + clean + " " + lower,
+         clean + ": 1 action, no findings\n" + finding(lower), "", 1},
         {tovik + " check " + lower + " " + missing + " " + clean,
          finding(lower) + clean + ": 1 action, no findings\n",
          "tovik: Cannot open " + missing + ": No such file or directory\n", 2},
