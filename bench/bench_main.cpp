@@ -206,7 +206,8 @@ int printSummary(const SummaryReporter& reporter) {
         const double* floor = reporter.fastest(r.floor);
         const double* costMedian = reporter.time(r.cost);
         const double* floorMedian = reporter.time(r.floor);
-        if (cost == nullptr || floor == nullptr || costMedian == nullptr || floorMedian == nullptr) {
+        if (cost == nullptr || floor == nullptr || costMedian == nullptr ||
+            floorMedian == nullptr) {
             continue;
         }
         const double ratio = *cost / *floor;
