@@ -178,9 +178,8 @@ struct CodeAt {
 
 // MCI in COMMON.PAS looks at a % only with two characters behind it, and goes on behind
 // those three whether it knew them or not.
-Cells mci(const Cells& in, std::vector<CodeAt>* codes = nullptr) {
-    Cells out;
-    out.reserve(in.size());
+void mci(const Cells& in, Cells& out, std::vector<CodeAt>* codes = nullptr) {
+    out.clear();
     for (std::size_t i = 0; i < in.size(); ++i) {
         if (!isTyped(in, i, '%') || i + 2 >= in.size()) {
             out.push_back(in[i]);
@@ -199,7 +198,6 @@ Cells mci(const Cells& in, std::vector<CodeAt>* codes = nullptr) {
         }
         i += 2;
     }
-    return out;
 }
 
 // The name ActionMCI puts in for the % at `i`, if the character after it is a
@@ -214,8 +212,7 @@ std::optional<std::string_view> nameFor(const Cells& in, std::size_t i) {
 
 // ActionMCI in MULTNODE.PAS puts in the names for %S, %R, %G and %H (either case) and drops
 // every other %; `dropped` gets where each dropped % was.
-Cells actionMci(const Cells& in, std::vector<int>* dropped = nullptr) {
-    Cells out;
+void actionMci(const Cells& in, Cells& out, std::vector<int>* dropped = nullptr) {
     for (std::size_t i = 0; i < in.size(); ++i) {
         if (!isTyped(in, i, '%')) {
             out.push_back(in[i]);
@@ -228,7 +225,6 @@ Cells actionMci(const Cells& in, std::vector<int>* dropped = nullptr) {
             dropped->push_back(in[i].from);
         }
     }
-    return out;
 }
 
 // What PrintMain in COMMON.PAS makes of the cells on a caller's terminal: ^0 to ^9 and
@@ -270,27 +266,31 @@ constexpr bool shows(char c) {
     return c != '\r' && c != '\n' && c != '\f';
 }
 
-Cells typedCells(std::string_view text) {
-    Cells cells;
-    cells.reserve(text.size());
+void typedCells(std::string_view text, Cells& cells) {
+    cells.clear();
     for (std::size_t i = 0; i < text.size(); ++i) {
         cells.push_back({text[i], static_cast<int>(i), true, shows(text[i])});
     }
-    return cells;
 }
 
 // A line's way to the callers of line `k`, with every store into 160 characters or none.
 struct Reading {
     std::vector<CodeAt> codes; // as MCI took them, in the part it read
     std::vector<int> dropped;  // each % ActionMCI dropped
+    Cells typed;               // the line's characters as read
     Cells afterMci;            // what the :EXEC test and the door see
     Cells shown;               // what goes to the caller
     int reach = Nowhere;       // nothing from here on in the line reaches callers
     int mciReach = Nowhere;    // the same for what MCI's own store keeps
     bool exec = false;
 
+    std::vector<bool> inShown; // by place in the line: whether a cell from there is shown
+
     // Whether what starts at `from` in the line still reaches callers.
-    bool reaches(int from) const { return from < reach || holds(shown, from); }
+    bool reaches(int from) const {
+        return from < reach || (from >= 0 && static_cast<std::size_t>(from) < inShown.size() &&
+                                inShown[static_cast<std::size_t>(from)]);
+    }
 
     // Whether MCI's own store still holds what starts at `from`: how long the names put in
     // later are is not known here, so a password that far is taken to reach callers.
@@ -304,33 +304,45 @@ struct Reading {
 
 constexpr std::string_view ColourPrefix = "^0";
 
-Reading throughTeleconference(std::string_view line, int k, bool cut) {
-    const std::size_t limit = cut ? RenegadeLineLength : std::string_view::npos;
-    Reading r;
-    r.afterMci = mci(typedCells(line.substr(0, std::min(line.size(), limit))), &r.codes);
+// Into `r`, whose memory is used again from line to line.
+void throughTeleconference(std::string_view line, int k, Reading& r) {
+    const std::size_t limit = RenegadeLineLength;
+    r.codes.clear();
+    r.dropped.clear();
+    r.shown.clear();
+    r.reach = r.mciReach = Nowhere;
+    typedCells(line.substr(0, std::min(line.size(), limit)), r.typed);
+    mci(r.typed, r.afterMci, &r.codes);
     keep(r.afterMci, limit, r.mciReach);
     r.reach = r.mciReach;
     const std::size_t exec = std::min<std::size_t>(r.afterMci.size(), 5);
-    std::string start;
+    char start[5] = {};
     for (std::size_t i = 0; i < exec; ++i) {
-        start.push_back(r.afterMci[i].typed ? DosUpper(r.afterMci[i].c) : '\0');
+        start[i] = r.afterMci[i].typed ? DosUpper(r.afterMci[i].c) : '\0';
     }
-    r.exec = k == 1 && start == ":EXEC";
+    r.exec = k == 1 && exec == 5 && std::string_view(start, exec) == ":EXEC";
     if (r.exec) {
-        return r;
+        return;
     }
-    Cells names = actionMci(r.afterMci, &r.dropped);
-    keep(names, limit, r.reach);
     for (const char c : ColourPrefix) {
         r.shown.push_back({c, -1, true});
     }
-    r.shown.insert(r.shown.end(), names.begin(), names.end());
+    // The names go behind the "^0"; their own store into 160 counts them alone.
+    r.typed.clear();
+    actionMci(r.afterMci, r.typed, &r.dropped);
+    keep(r.typed, limit, r.reach);
+    r.shown.insert(r.shown.end(), r.typed.begin(), r.typed.end());
     // The sender's line is printed as it is, the receiver's sent as a whole string; the
     // others' is stored into an AStr first.
     if (k == 2 || k == 3) {
         keep(r.shown, limit, r.reach);
     }
-    return r;
+    r.inShown.assign(limit, false);
+    for (const Cell& c : r.shown) {
+        if (c.from >= 0) {
+            r.inShown[static_cast<std::size_t>(c.from)] = true;
+        }
+    }
 }
 
 std::string quoted(std::string_view text, std::size_t at, std::size_t length) {
@@ -524,7 +536,10 @@ std::optional<std::size_t> splitCode(std::string_view line) {
         return std::nullopt;
     }
     std::vector<CodeAt> codes;
-    mci(typedCells(line.substr(0, RenegadeLineLength + 2)), &codes);
+    Cells typed;
+    Cells afterMci;
+    typedCells(line.substr(0, RenegadeLineLength + 2), typed);
+    mci(typed, afterMci, &codes);
     if (!codes.empty() && static_cast<std::size_t>(codes.back().from) + 3 > RenegadeLineLength) {
         return static_cast<std::size_t>(codes.back().from);
     }
@@ -582,7 +597,8 @@ std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k) {
         return notes;
     }
     const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
-    const Reading r = throughTeleconference(line, k, true);
+    thread_local Reading r;
+    throughTeleconference(line, k, r);
     secretNotes(kept, r, notes);
     if (r.exec) {
         // Nothing of it is shown: the rest goes to the door as typed, codes put in.
