@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
@@ -130,15 +131,27 @@ const ValueTraits& traits(Value value) {
                          [value](const ValueTraits& t) { return t.value == value; });
 }
 
+// Each code's family by its letter and second character, upper case: looked up at every %.
+constexpr auto CodeFamilies = [] {
+    std::array<std::array<std::uint8_t, 128>, 26> families{}; // index + 1; 0 for none
+    for (std::size_t f = RenegadeCodes.size(); f-- > 0;) {   // the first family wins
+        for (const char second : RenegadeCodes[f].seconds) {
+            families[static_cast<std::size_t>(RenegadeCodes[f].letter - 'A')]
+                    [static_cast<std::size_t>(second)] = static_cast<std::uint8_t>(f + 1);
+        }
+    }
+    return families;
+}();
+
 std::optional<Value> codeValue(char letter, char second) {
     const char upperLetter = DosUpper(letter);
     const char upperSecond = DosUpper(second);
-    const auto matches = [&](const CodeFamily& family) {
-        return family.letter == upperLetter &&
-               family.seconds.find(upperSecond) != std::string_view::npos;
-    };
-    const auto found = std::find_if(RenegadeCodes.begin(), RenegadeCodes.end(), matches);
-    return found == RenegadeCodes.end() ? std::nullopt : std::optional<Value>(found->value);
+    if (upperLetter < 'A' || upperLetter > 'Z' || static_cast<unsigned char>(upperSecond) >= 128) {
+        return std::nullopt;
+    }
+    const std::uint8_t family = CodeFamilies[static_cast<std::size_t>(upperLetter - 'A')]
+                                            [static_cast<std::size_t>(upperSecond)];
+    return family == 0 ? std::nullopt : std::optional<Value>(RenegadeCodes[family - 1u].value);
 }
 
 constexpr bool isDigit(char c) {
@@ -581,6 +594,198 @@ void percentNote(std::string_view kept, const Reading& r, std::optional<std::siz
     }
 }
 
+// The same reading of a line in which MCI takes no code and nothing moves the cursor or is a
+// tab, as most lines are: MCI then hands the line on as it is, so what reaches callers is
+// worked out on its bytes, without cells.
+
+// display() fed a cell at a time, behind "^0".
+class PlainDisplay {
+public:
+    PlainDisplay() {
+        for (const char c : ColourPrefix) {
+            push(c, true);
+        }
+    }
+
+    // Typed characters that are none of ^, | and %: only right behind a ^ or | do digits
+    // count for more than themselves.
+    void pushPlain(std::string_view run) {
+        while (!run.empty() && state_ != State::Idle) {
+            push(run.front(), true);
+            run.remove_prefix(1);
+        }
+        shown_ += run.size();
+    }
+
+    void push(char c, bool typed) {
+        const bool digit = typed && isDigit(c);
+        switch (state_) {
+        case State::Caret:
+            state_ = State::Idle;
+            if (digit) {
+                return;
+            }
+            ++shown_;
+            break;
+        case State::Pipe:
+            if (digit) {
+                tens_ = c;
+                state_ = State::PipeTens;
+                return;
+            }
+            state_ = State::Idle;
+            ++shown_;
+            break;
+        case State::PipeTens:
+            state_ = State::Idle;
+            if (digit) {
+                if ((tens_ - '0') * 10 + c - '0' >= 24 && !noColour_) {
+                    noColour_ = std::array<char, 2>{tens_, c};
+                }
+                return;
+            }
+            shown_ += 2;
+            break;
+        case State::Idle:
+            break;
+        }
+        if (typed && c == '^') {
+            state_ = State::Caret;
+        } else if (typed && c == '|') {
+            state_ = State::Pipe;
+        } else {
+            ++shown_;
+        }
+    }
+
+    std::size_t shown() const {
+        return shown_ + (state_ == State::PipeTens ? 2 : state_ == State::Idle ? 0 : 1);
+    }
+    // The two digits of the first |24 to |99.
+    const std::optional<std::array<char, 2>>& noColour() const { return noColour_; }
+
+private:
+    enum class State { Idle, Caret, Pipe, PipeTens };
+    State state_ = State::Idle;
+    std::size_t shown_ = 0;
+    char tens_ = 0;
+    std::optional<std::array<char, 2>> noColour_;
+};
+
+// What ActionMCI makes of the bytes, into `d`, keeping `limit` characters.
+struct PlainNames {
+    int reach = Nowhere;                 // where the first character lost comes from
+    std::optional<std::size_t> dropped;  // the first % dropped
+};
+
+constexpr std::array<bool, 256> PlainStops = [] {
+    std::array<bool, 256> stops{};
+    for (const char c : std::string_view("%^|")) {
+        stops[static_cast<unsigned char>(c)] = true;
+    }
+    return stops;
+}();
+
+PlainNames plainNames(std::string_view text, std::size_t limit, PlainDisplay& d) {
+    PlainNames names;
+    std::size_t cells = 0;
+    for (std::size_t j = 0; j < text.size();) {
+        std::size_t run = j;
+        while (run < text.size() && !PlainStops[static_cast<unsigned char>(text[run])]) {
+            ++run;
+        }
+        const std::size_t room = limit - cells;
+        if (run - j > room) {
+            d.pushPlain(text.substr(j, room));
+            names.reach = static_cast<int>(j + room);
+            return names;
+        }
+        d.pushPlain(text.substr(j, run - j));
+        cells += run - j;
+        j = run;
+        if (j == text.size()) {
+            break;
+        }
+        const char c = text[j];
+        if (c != '%') {
+            if (cells == limit) {
+                names.reach = static_cast<int>(j);
+                return names;
+            }
+            d.push(c, true);
+            ++cells;
+            ++j;
+            continue;
+        }
+        std::optional<std::string_view> word;
+        if (j + 1 < text.size()) {
+            const char code[] = {'%', text[j + 1]};
+            word = PlaceholderWord(std::string_view(code, sizeof code));
+        }
+        if (!word) {
+            names.dropped = names.dropped ? names.dropped : j;
+            ++j;
+            continue;
+        }
+        for (const char w : *word) {
+            if (cells == limit) {
+                names.reach = static_cast<int>(j);
+                return names;
+            }
+            d.push(w, false);
+            ++cells;
+        }
+        j += 2;
+    }
+    return names;
+}
+
+// The notes for such a line; false when the line is not one.
+bool plainReadingNotes(std::string_view line, int k, std::vector<ReadingNote>& notes) {
+    if (line.find_first_of("\t\r\n\f") != std::string_view::npos ||
+        (k == 1 && line.starts_with(':'))) {
+        return false;
+    }
+    // MCI's own way through the whole line: a code anywhere takes the long way.
+    for (std::size_t i = line.find('%'); i != std::string_view::npos;) {
+        std::size_t next = i + 1;
+        if (i + 2 < line.size()) {
+            if (codeValue(line[i + 1], line[i + 2])) {
+                return false;
+            }
+            next = i + 3;
+        }
+        i = line.find('%', next);
+    }
+    const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
+    // The sender's and receiver's lines are stored again with the "^0" in front.
+    const std::size_t room =
+        k == 2 || k == 3 ? RenegadeLineLength - ColourPrefix.size() : RenegadeLineLength;
+    PlainDisplay shown;
+    const PlainNames names = plainNames(kept, room, shown);
+    if (line.size() > RenegadeLineLength || names.reach != Nowhere) {
+        PlainDisplay whole;
+        plainNames(line, std::string_view::npos, whole);
+        if (whole.shown() > shown.shown()) {
+            const std::size_t lost = whole.shown() - shown.shown();
+            notes.push_back({NoteKind::Cut, "Callers lose the last " + std::to_string(lost) +
+                                                " character" + (lost == 1 ? "" : "s") +
+                                                ": Renegade keeps 160."});
+        }
+    }
+    // A dropped % shows nothing itself: it reaches callers if it lies before the cut.
+    if (names.dropped) {
+        notes.push_back(
+            {NoteKind::Percent, "Renegade drops the % of " + quoted(kept, *names.dropped, 2) + "."});
+    }
+    if (const auto& digits = shown.noColour()) {
+        const std::string code{'"', '|', (*digits)[0], (*digits)[1], '"'};
+        notes.push_back({NoteKind::Pipe,
+                         "Renegade sets no colour for " + code + ": the colour stays as it was."});
+    }
+    return true;
+}
+
 } // namespace
 
 bool IsRenegadeCode(char letter, char second) {
@@ -594,6 +799,9 @@ std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k) {
     if (line.size() + ColourPrefix.size() <= RenegadeLineLength &&
         line.find_first_of("%|\t") == std::string_view::npos &&
         (k != 1 || !line.starts_with(':'))) {
+        return notes;
+    }
+    if (plainReadingNotes(line, k, notes)) {
         return notes;
     }
     const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
