@@ -134,7 +134,7 @@ const ValueTraits& traits(Value value) {
 // Each code's family by its letter and second character, upper case: looked up at every %.
 constexpr auto CodeFamilies = [] {
     std::array<std::array<std::uint8_t, 128>, 26> families{}; // index + 1; 0 for none
-    for (std::size_t f = RenegadeCodes.size(); f-- > 0;) {   // the first family wins
+    for (std::size_t f = RenegadeCodes.size(); f-- > 0;) {    // the first family wins
         for (const char second : RenegadeCodes[f].seconds) {
             families[static_cast<std::size_t>(RenegadeCodes[f].letter - 'A')]
                     [static_cast<std::size_t>(second)] = static_cast<std::uint8_t>(f + 1);
@@ -617,6 +617,14 @@ public:
         shown_ += run.size();
     }
 
+    // The characters of a name put in: none is typed, so none begins a colour.
+    void pushName(std::string_view name) {
+        if (!name.empty()) {
+            push(name.front(), false);
+            shown_ += name.size() - 1;
+        }
+    }
+
     void push(char c, bool typed) {
         const bool digit = typed && isDigit(c);
         switch (state_) {
@@ -674,8 +682,8 @@ private:
 
 // What ActionMCI makes of the bytes, into `d`, keeping `limit` characters.
 struct PlainNames {
-    int reach = Nowhere;                 // where the first character lost comes from
-    std::optional<std::size_t> dropped;  // the first % dropped
+    int reach = Nowhere;                // where the first character lost comes from
+    std::optional<std::size_t> dropped; // the first % dropped
 };
 
 constexpr std::array<bool, 256> PlainStops = [] {
@@ -684,6 +692,16 @@ constexpr std::array<bool, 256> PlainStops = [] {
         stops[static_cast<unsigned char>(c)] = true;
     }
     return stops;
+}();
+
+// The name ActionMCI puts in for a % and each character behind it.
+const std::array<std::optional<std::string_view>, 256> PlaceholderWords = [] {
+    std::array<std::optional<std::string_view>, 256> words;
+    for (std::size_t c = 0; c < words.size(); ++c) {
+        const char code[] = {'%', static_cast<char>(c)};
+        words[c] = PlaceholderWord(std::string_view(code, sizeof code));
+    }
+    return words;
 }();
 
 PlainNames plainNames(std::string_view text, std::size_t limit, PlainDisplay& d) {
@@ -717,24 +735,21 @@ PlainNames plainNames(std::string_view text, std::size_t limit, PlainDisplay& d)
             ++j;
             continue;
         }
-        std::optional<std::string_view> word;
-        if (j + 1 < text.size()) {
-            const char code[] = {'%', text[j + 1]};
-            word = PlaceholderWord(std::string_view(code, sizeof code));
-        }
+        const std::optional<std::string_view> word =
+            j + 1 < text.size() ? PlaceholderWords[static_cast<unsigned char>(text[j + 1])]
+                                : std::nullopt;
         if (!word) {
             names.dropped = names.dropped ? names.dropped : j;
             ++j;
             continue;
         }
-        for (const char w : *word) {
-            if (cells == limit) {
-                names.reach = static_cast<int>(j);
-                return names;
-            }
-            d.push(w, false);
-            ++cells;
+        if (word->size() > limit - cells) {
+            d.pushName(word->substr(0, limit - cells));
+            names.reach = static_cast<int>(j);
+            return names;
         }
+        d.pushName(*word);
+        cells += word->size();
         j += 2;
     }
     return names;
@@ -742,7 +757,8 @@ PlainNames plainNames(std::string_view text, std::size_t limit, PlainDisplay& d)
 
 // The notes for such a line; false when the line is not one.
 bool plainReadingNotes(std::string_view line, int k, std::vector<ReadingNote>& notes) {
-    if (line.find_first_of("\t\r\n\f") != std::string_view::npos ||
+    if (std::any_of(line.begin(), line.end(),
+                    [](char c) { return c == '\t' || c == '\r' || c == '\n' || c == '\f'; }) ||
         (k == 1 && line.starts_with(':'))) {
         return false;
     }
@@ -775,8 +791,8 @@ bool plainReadingNotes(std::string_view line, int k, std::vector<ReadingNote>& n
     }
     // A dropped % shows nothing itself: it reaches callers if it lies before the cut.
     if (names.dropped) {
-        notes.push_back(
-            {NoteKind::Percent, "Renegade drops the % of " + quoted(kept, *names.dropped, 2) + "."});
+        notes.push_back({NoteKind::Percent,
+                         "Renegade drops the % of " + quoted(kept, *names.dropped, 2) + "."});
     }
     if (const auto& digits = shown.noColour()) {
         const std::string code{'"', '|', (*digits)[0], (*digits)[1], '"'};
@@ -797,7 +813,8 @@ std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k) {
     // Nearly every line of a list: no code, nothing that a 160 could cut with the "^0" in
     // front, no door. Such a line reaches callers as it is previewed.
     if (line.size() + ColourPrefix.size() <= RenegadeLineLength &&
-        line.find_first_of("%|\t") == std::string_view::npos &&
+        std::none_of(line.begin(), line.end(),
+                     [](char c) { return c == '%' || c == '|' || c == '\t'; }) &&
         (k != 1 || !line.starts_with(':'))) {
         return notes;
     }
