@@ -7,8 +7,11 @@
 #include "shell/run_program.h"
 #include "shell/user_record.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,7 +27,7 @@ constexpr std::string_view PackagedPath;
 constexpr std::string_view Version = "TOVIK 1.01\n";
 constexpr std::string_view Usage =
     "Usage: tovik [--help | --version]\n"
-    "       tovik check [FILE]\n"
+    "       tovik check [FILE]...\n"
     "\n"
     "TOVIK maintains ACTIONS.LST, the teleconference action list of a Renegade BBS:\n"
     "view, create, edit, delete and sort actions, and write the printable ACTIONS.ASC.\n"
@@ -36,11 +39,14 @@ constexpr std::string_view Usage =
     "~/.config/tovik/config).\n"
     "To start over, delete that file, or copy the program over a configured copy.\n"
     "\n"
-    "tovik check reads one list (FILE, or the list of the board the configuration\n"
-    "points to) and prints FILE:LINE: NAME: what [tag] for everything start-up would\n"
-    "report or correct and for what Renegade's teleconference shows callers otherwise\n"
-    "than previewed ([secret] where a line gives a password away), then a summary.\n"
-    "Exit status 0: clean, 1: findings, 2: not readable.\n"
+    "tovik check reads each FILE in turn (- for standard input; without FILE, the list\n"
+    "of the board the configuration points to) and prints FILE:LINE: NAME: what [tag]\n"
+    "for everything start-up would report or correct and for what Renegade's\n"
+    "teleconference shows callers otherwise than previewed ([secret] where a line gives\n"
+    "a password away), then a summary for each file.\n"
+    "Exit status, the worst of the files: 0: clean, 1: findings, 2: not readable.\n"
+    "A report that could not be written to standard output is said on standard error,\n"
+    "with status 1 (2 if a list was not readable).\n"
     "It writes no file and leaves the screen alone.\n"
     "\n"
     "TOVIK_DRIVES maps DOS drive letters to host directories, for example\n"
@@ -66,20 +72,26 @@ int answerFlags(int argc, char** argv) {
     return 2;
 }
 
-// `tovik check [FILE]`: a report on stdout, nothing on the screen, no file written.
+// `tovik check [FILE]...`: a report on stdout, nothing on the screen, no file written.
 int check(int argc, char** argv) {
-    if (argc > 3) {
-        std::fprintf(stderr, "tovik: check takes one list at most; try 'tovik --help'\n");
-        return 2;
-    }
-    tovik::CheckResult result;
     if (argc == 3 && (std::string_view(argv[2]) == "--help" || std::string_view(argv[2]) == "-h")) {
         std::fwrite(Usage.data(), 1, Usage.size(), stdout);
         return 0;
     }
-    if (argc == 3) {
-        result = tovik::CheckListFile(argv[2]);
-    } else {
+    int writeError = 0;
+    const tovik::CheckOutput output{
+        .out =
+            [&](std::string_view text) {
+                if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size()) {
+                    return true;
+                }
+                writeError = errno;
+                return false;
+            },
+        .err = [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }};
+    int worst = 0;
+    bool written = true;
+    if (argc == 2) {
         auto drives = tovik::LoadDriveTable();
         if (!drives.table) {
             std::fprintf(stderr, "tovik: %s\n", drives.error.c_str());
@@ -93,13 +105,29 @@ int check(int argc, char** argv) {
         const auto dir = tovik::WhyProgramFileFixed(programPath, packaged)
                              ? tovik::hostaccess::UserConfigDir(problem)
                              : std::nullopt;
-        result = tovik::CheckBoardList(tovik::DosView(std::move(*drives.table)), programPath,
-                                       dir ? *dir + "/" + std::string(tovik::UserRecordName)
-                                           : std::string());
+        const tovik::CheckEnd end = tovik::CheckBoardList(
+            tovik::DosView(std::move(*drives.table)), programPath,
+            dir ? *dir + "/" + std::string(tovik::UserRecordName) : std::string(), output);
+        worst = end.status;
+        written = end.written;
     }
-    std::fwrite(result.out.data(), 1, result.out.size(), stdout);
-    std::fwrite(result.err.data(), 1, result.err.size(), stderr);
-    return result.status;
+    // Each list in turn; the status is the worst of them.
+    for (int i = 2; i < argc && written; ++i) {
+        const tovik::CheckEnd end = tovik::CheckListFile(argv[i], output);
+        worst = std::max(worst, end.status);
+        written = end.written;
+    }
+    if (written && std::fflush(stdout) != 0) {
+        writeError = errno;
+        written = false;
+    }
+    if (!written) {
+        // A report that did not arrive is no clean bill: at least the status of findings.
+        std::fprintf(stderr, "tovik: cannot write the report to standard output: %s\n",
+                     std::strerror(writeError));
+        return std::max(worst, 1);
+    }
+    return worst;
 }
 
 } // namespace

@@ -64,6 +64,11 @@ public:
         const auto found = times_.find(name);
         return found == times_.end() ? nullptr : &found->second;
     }
+    // The fastest repetition: the one least disturbed by the rest of the machine.
+    const double* fastest(const std::string& name) const {
+        const auto found = low_.find(name);
+        return found == low_.end() ? nullptr : &found->second;
+    }
     const double* counter(const std::string& name, const std::string& counter) const {
         const auto found = counters_.find(name + ":" + counter);
         return found == counters_.end() ? nullptr : &found->second;
@@ -100,6 +105,7 @@ constexpr Growth Growths[] = {
     {"AlphabetizeSave", "100", "2000", 20, "n"},
     {"AlphabetizeStraightforward", "100", "2000", 400, "n^2"},
     {"EditLast", "100", "2000", 20, "n"},
+    {"CheckList", "100", "2000", 20, "n"},
     {"DeleteLast", "100", "2000", 20, "n"},
     {"NameList", "100", "2000", 20, "n"},
     {"RenderLine", "64", "256", 4, "n"},
@@ -126,6 +132,13 @@ constexpr Ratio Ratios[] = {
     {"Delete / safe write of the list", "DeleteLast/2000", "SafeWriteFloor/2000", 2, true},
     {"straightforward rebuild / WriteSortedList", "AlphabetizeStraightforward/2000",
      "AlphabetizeRebuild/2000", 100, false},
+    {"tovik check / read + memchr split", "CheckList/2000", "ReadSplitFloor/2000", 3, true},
+    {"tovik check, 100000 junk lines / read + split", "CheckJunk/100000",
+     "ReadSplitJunkFloor/100000", 5, true},
+    {"Edit, 2000 other files / none", "EditCrowded/1", "EditCrowded/0", 1.5, true},
+    {"Delete, 2000 other files / none", "DeleteCrowded/1", "DeleteCrowded/0", 1.5, true},
+    {"Alphabetize, 2000 other files / none", "AlphabetizeCrowded/1", "AlphabetizeCrowded/0", 1.5,
+     true},
 };
 
 const char* verdict(bool met) {
@@ -184,18 +197,25 @@ int printSummary(const SummaryReporter& reporter) {
         std::printf("  SortNames at most n log2 n comparisons: %s\n", verdict(sortMet));
     }
 
-    std::printf("\nTargets (medians of the repetitions, both figures from this run):\n");
+    // A bound is checked on the fastest repetition of each side, the one least disturbed by
+    // whatever else the machine runs: a busy spell can slow a median, not the best of nine.
+    std::printf("\nTargets (each side's fastest repetition, both from this run; the ratio of the "
+                "medians beside it):\n");
     for (const Ratio& r : Ratios) {
-        const double* cost = reporter.time(r.cost);
-        const double* floor = reporter.time(r.floor);
-        if (cost == nullptr || floor == nullptr) {
+        const double* cost = reporter.fastest(r.cost);
+        const double* floor = reporter.fastest(r.floor);
+        const double* costMedian = reporter.time(r.cost);
+        const double* floorMedian = reporter.time(r.floor);
+        if (cost == nullptr || floor == nullptr || costMedian == nullptr ||
+            floorMedian == nullptr) {
             continue;
         }
         const double ratio = *cost / *floor;
         const bool met = r.atMost ? ratio <= r.bound : ratio >= r.bound;
         failures += met ? 0 : 1;
-        std::printf("  %-48s %8.3f / %8.3f ms = x%-7.2f (at %s x%.0f)  %s\n", r.what, *cost / 1e6,
-                    *floor / 1e6, ratio, r.atMost ? "most" : "least", r.bound, verdict(met));
+        std::printf("  %-48s %8.3f / %8.3f ms = x%-7.2f (medians x%-6.2f; at %s x%.4g)  %s\n",
+                    r.what, *cost / 1e6, *floor / 1e6, ratio, *costMedian / *floorMedian,
+                    r.atMost ? "most" : "least", r.bound, verdict(met));
     }
     if (reporter.time("AlphabetizeStraightforward/2000") != nullptr) {
         // The straightforward benchmark fails itself when the two files differ.

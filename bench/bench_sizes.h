@@ -25,6 +25,16 @@ inline void ListSizes(benchmark::internal::Benchmark* b, benchmark::BigO shape =
     Shared(b->Arg(100)->Arg(500)->Arg(2000)->Complexity(shape)->Unit(unit));
 }
 
+// The lines of the file that is no list.
+inline void JunkSize(benchmark::internal::Benchmark* b) {
+    Shared(b->Arg(100000)->Unit(benchmark::kMillisecond));
+}
+
+// The 2000 actions with 2000 other files in the list's directory (1) and without (0).
+inline void Crowds(benchmark::internal::Benchmark* b) {
+    Shared(b->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond));
+}
+
 inline void Sizes(benchmark::internal::Benchmark* b) {
     ListSizes(b);
 }

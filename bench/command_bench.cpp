@@ -52,9 +52,10 @@ std::string WithoutLast(const std::string& list) {
 
 // The last record, edited and confirmed unchanged: the lookup reads the whole file once, the
 // rewrite writes it from what was read.
-void EditLast(benchmark::State& state) {
+void EditLastOf(benchmark::State& state, int count, int others) {
     Session s;
-    const GeneratedList& list = ListOf(Count(state));
+    s.scratch.crowd(others);
+    const GeneratedList& list = ListOf(count);
     s.writeList(list.bytes);
     s.load();
     std::vector<DosKey> keys = Typed(list.names.back());
@@ -74,13 +75,24 @@ void EditLast(benchmark::State& state) {
     if (s.scratch.read("ACTIONS.LST") != list.bytes || s.scratch.read("ACTIONS.BAK").empty()) {
         state.SkipWithError("the edit did not rewrite the list unchanged");
     }
+}
+
+void EditLast(benchmark::State& state) {
+    EditLastOf(state, Count(state), 0);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(EditLast)->Apply(Sizes);
 
-void DeleteLast(benchmark::State& state) {
+// 2000 actions, with 2000 other files in the list's directory or none.
+void EditCrowded(benchmark::State& state) {
+    EditLastOf(state, 2000, state.range(0) == 0 ? 0 : 2000);
+}
+BENCHMARK(EditCrowded)->Apply(Crowds);
+
+void DeleteLastOf(benchmark::State& state, int count, int others) {
     Session s;
-    const GeneratedList& list = ListOf(Count(state));
+    s.scratch.crowd(others);
+    const GeneratedList& list = ListOf(count);
     s.writeList(list.bytes);
     s.load();
     const std::vector<std::string> names = SavedNames(s.program->List.Table);
@@ -98,12 +110,21 @@ void DeleteLast(benchmark::State& state) {
         }
     }
     if (s.scratch.read("ACTIONS.LST") != WithoutLast(list.bytes) ||
-        s.program->List.Table.Count != Count(state) - 1) {
+        s.program->List.Table.Count != count - 1) {
         state.SkipWithError("the delete did not remove the last record");
     }
+}
+
+void DeleteLast(benchmark::State& state) {
+    DeleteLastOf(state, Count(state), 0);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(DeleteLast)->Apply(Sizes);
+
+void DeleteCrowded(benchmark::State& state) {
+    DeleteLastOf(state, 2000, state.range(0) == 0 ? 0 : 2000);
+}
+BENCHMARK(DeleteCrowded)->Apply(Crowds);
 
 void NameList(benchmark::State& state) {
     Session s;

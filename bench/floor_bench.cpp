@@ -7,8 +7,10 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -26,26 +28,26 @@ int OpenOrSkip(benchmark::State& state, const std::string& path, int flags) {
     return fd;
 }
 
-// The whole file in blocks into one buffer, as the line reader reads it.
-bool ReadWhole(int fd, std::string& bytes) {
-    bytes.clear();
-    std::size_t done = 0;
-    for (;;) {
-        bytes.resize(done + Block);
-        const ssize_t n = ::read(fd, bytes.data() + done, Block);
-        if (n < 0) {
-            return false;
-        }
-        if (n == 0) {
-            bytes.resize(done);
-            return true;
-        }
-        done += static_cast<std::size_t>(n);
+// The whole file into one buffer of its size: its size asked once, one read, nothing
+// filled in before.
+struct WholeFile {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::string_view view() const { return {bytes.get(), size}; }
+};
+
+bool ReadWhole(int fd, WholeFile& file) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return false;
     }
+    file.size = static_cast<std::size_t>(st.st_size);
+    file.bytes = std::make_unique_for_overwrite<char[]>(file.size);
+    return ::read(fd, file.bytes.get(), file.size) == static_cast<ssize_t>(file.size);
 }
 
 // The whole file at `path` into `bytes`; false (the benchmark skipped) when it cannot be.
-bool ReadFileOrSkip(benchmark::State& state, const std::string& path, std::string& bytes) {
+bool ReadFileOrSkip(benchmark::State& state, const std::string& path, WholeFile& bytes) {
     const int fd = OpenOrSkip(state, path, O_RDONLY);
     if (fd < 0) {
         return false;
@@ -70,29 +72,40 @@ template <typename Each> void SplitLines(std::string_view bytes, Each each) {
     }
 }
 
-// Loading's floor: read and split the file, keep nothing.
-void ReadSplitFloor(benchmark::State& state) {
+// Read and split a file, keep nothing; false (the benchmark skipped) when the split does
+// not give `expected` lines.
+void ReadSplit(benchmark::State& state, const std::string& bytes, std::size_t expected) {
     Scratch scratch;
-    scratch.write("ACTIONS.LST", ListOf(Count(state)).bytes);
+    scratch.write("ACTIONS.LST", bytes);
     const std::string path = scratch.host("ACTIONS.LST").string();
-    std::string bytes;
+    WholeFile file;
     std::size_t lines = 0;
     for (auto _ : state) {
-        if (!ReadFileOrSkip(state, path, bytes)) {
+        if (!ReadFileOrSkip(state, path, file)) {
             return;
         }
         lines = 0;
-        SplitLines(bytes, [&](std::string_view line) {
+        SplitLines(file.view(), [&](std::string_view line) {
             benchmark::DoNotOptimize(line);
             ++lines;
         });
     }
-    if (lines != 5 * static_cast<std::size_t>(Count(state))) {
-        state.SkipWithError("the split did not give five lines per action");
+    if (lines != expected) {
+        state.SkipWithError("the split did not give every line");
     }
+}
+
+// Loading's floor, and `tovik check`'s: read and split the file, keep nothing.
+void ReadSplitFloor(benchmark::State& state) {
+    ReadSplit(state, ListOf(Count(state)).bytes, 5 * static_cast<std::size_t>(Count(state)));
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(ReadSplitFloor)->Apply(Sizes);
+
+void ReadSplitJunkFloor(benchmark::State& state) {
+    ReadSplit(state, JunkLines(Count(state)), static_cast<std::size_t>(Count(state)));
+}
+BENCHMARK(ReadSplitJunkFloor)->Apply(JunkSize);
 
 // The last steps of every rewrite: the new list written whole, flushed, the old one kept
 // as ACTIONS.BAK, the new one renamed in, the directory flushed.
@@ -141,20 +154,24 @@ void SafeWriteFloor(benchmark::State& state) {
 BENCHMARK(SafeWriteFloor)->Apply(Sizes);
 
 // Alphabetize's floor: read the list, split it into records, sort them by name, write the
-// sorted list safely. The list is sorted after the first pass and sorted again each time,
-// as AlphabetizeSave does.
+// sorted list safely. The list in file order is put back before each pass, as
+// AlphabetizeSave puts it and its table back.
 void SortWriteFloor(benchmark::State& state) {
     Scratch scratch;
     const GeneratedList& list = ListOf(Count(state));
     scratch.write("ACTIONS.LST", list.bytes);
     const std::string path = scratch.host("ACTIONS.LST").string();
-    std::string bytes;
+    WholeFile file;
     std::string sorted;
     std::vector<std::pair<std::string_view, std::string_view>> records; // name, record
     for (auto _ : state) {
-        if (!ReadFileOrSkip(state, path, bytes)) {
+        state.PauseTiming();
+        scratch.write("ACTIONS.LST", list.bytes);
+        state.ResumeTiming();
+        if (!ReadFileOrSkip(state, path, file)) {
             return;
         }
+        const std::string_view bytes = file.view();
         records.clear();
         int line = 0;
         const char* start = bytes.data();

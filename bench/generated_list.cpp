@@ -172,6 +172,31 @@ Scratch::Scratch() {
     root_ = fs::canonical(pattern);
 }
 
+void Scratch::crowd(int count) const {
+    for (int n = 0; n < count; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "D%07d.ANS", n);
+        write(name, "display file\r\n");
+    }
+}
+
+const std::string& JunkLines(int count) {
+    static std::map<int, std::string> made;
+    std::string& bytes = made[count];
+    if (bytes.empty()) {
+        std::mt19937 random(4242);
+        std::uniform_int_distribution<std::size_t> length(0, 200);
+        std::uniform_int_distribution<int> printable(0x20, 0x7E);
+        for (int n = 0; n < count; ++n) {
+            for (std::size_t size = length(random); size > 0; --size) {
+                bytes += static_cast<char>(printable(random));
+            }
+            bytes += "\r\n";
+        }
+    }
+    return bytes;
+}
+
 Scratch::~Scratch() {
     std::error_code ec;
     fs::remove_all(root_, ec);

@@ -26,6 +26,10 @@ enum class NameCase { Upper, Lower };
 
 const GeneratedList& ListOf(int count, NameCase names = NameCase::Upper);
 
+// `count` lines of 0 to 200 random printable characters, CR LF after each, the same on
+// every run: a file that is no list at all, for what `tovik check` makes of it.
+const std::string& JunkLines(int count);
+
 // A line of exactly `length` characters made of colour codes and placeholders.
 std::string CodeLine(std::size_t length);
 
@@ -46,6 +50,9 @@ public:
     static ListFiles Files();
 
     void write(const std::string& name, const std::string& bytes) const;
+    // `count` other files beside the list, as in a board's MISC directory full of display
+    // files.
+    void crowd(int count) const;
     std::string read(const std::string& name) const;
 
 private:

@@ -17,15 +17,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <pty.h>
+#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -58,7 +65,8 @@ struct Options {
 // Setup leaves it, and `list` as ACTIONS.LST.
 class Installation {
 public:
-    Installation(const Options& options, const std::string& list) {
+    // `others` files beside ACTIONS.LST, as in a board's MISC directory.
+    Installation(const Options& options, const std::string& list, int others = 0) {
         fs::copy(options.demo / "RENEGADE", scratch_.root() / "RENEGADE",
                  fs::copy_options::recursive);
         fs::copy_file(options.program, program());
@@ -66,7 +74,14 @@ public:
         record.RenegadeVersion = 2; // ACTIONS.LST in the misc directory
         std::ofstream(program(), std::ios::binary | std::ios::app) << record.ToBytes();
         scratch_.write("RENEGADE/MISC/ACTIONS.LST", list);
+        for (int n = 0; n < others; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "RENEGADE/MISC/D%07d.ANS", n);
+            scratch_.write(name, "display file\r\n");
+        }
     }
+
+    fs::path list() const { return scratch_.root() / "RENEGADE/MISC/ACTIONS.LST"; }
 
     fs::path dir() const { return scratch_.root(); }
     fs::path program() const { return scratch_.root() / "tovik"; }
@@ -78,7 +93,10 @@ private:
 // The program on the master side of a pseudo-terminal of 80x25; all it writes is kept.
 class Pty {
 public:
-    Pty(const Installation& install, const std::string& termType) {
+    // What runs on the pseudo-terminal in place of the program: a floor.
+    using Child = std::function<void()>;
+
+    Pty(const Installation& install, const std::string& termType, const Child& child = {}) {
         winsize size{};
         size.ws_row = 25;
         size.ws_col = 80;
@@ -95,6 +113,10 @@ public:
         if (pid_ == 0) {
             if (::chdir(dir.c_str()) != 0) {
                 ::_exit(127);
+            }
+            if (child) {
+                child();
+                ::_exit(0);
             }
             const char* argv[] = {program.c_str(), nullptr};
             const char* envp[] = {term.c_str(),   "LANG=C.UTF-8",       home.c_str(),
@@ -275,6 +297,119 @@ std::pair<StartUp, StartUp> measureStartUps(const Installation& first, const Ins
     return {summary(a), summary(b)};
 }
 
+// Start-up's floor: a program that starts and writes the same first screen to the same
+// terminal, and nothing else. `screen` is what the program sent up to its first frame.
+double floorStartOnce(const Installation& install, const fs::path& screen,
+                      const std::string& term) {
+    const std::string path = screen.string();
+    Pty pty(install, term, [&] {
+        const char* argv[] = {"/bin/cat", path.c_str(), nullptr};
+        ::execv(argv[0], const_cast<char* const*>(argv));
+    });
+    const auto shown = reachMenu(pty);
+    pty.waitExit(milliseconds(2000));
+    return millisSince(pty.started(), shown);
+}
+
+// What the program sends up to the first frame of its menu, as a file.
+fs::path captureFirstScreen(const Installation& install, const std::string& term) {
+    Pty pty(install, term);
+    reachMenu(pty);
+    pty.settle(milliseconds(100));
+    const fs::path screen = install.dir() / "first-screen";
+    std::ofstream(screen, std::ios::binary) << pty.output();
+    quit(pty);
+    return screen;
+}
+
+// The prompt for an action's name, which CREATE comes back to after each new action.
+constexpr std::string_view NamePrompt = "action name";
+
+// One new action per round: from the y that saves it to the name prompt after it, in ms.
+std::vector<double> measureCreates(const Installation& install, int runs, const std::string& term) {
+    Pty pty(install, term);
+    reachMenu(pty);
+    pty.settle(milliseconds(100));
+    pty.send("c");
+    std::vector<double> times;
+    for (int i = 0; i <= runs; ++i) { // the first round warms up and is not counted
+        if (!pty.waitFor(NamePrompt, 0, milliseconds(5000))) {
+            throw std::runtime_error("CREATE did not ask for a name");
+        }
+        pty.settle(milliseconds(30));
+        std::size_t from = pty.output().size();
+        char name[32];
+        std::snprintf(name, sizeof name, "BENCHNEW%04d\r", i % 10000);
+        pty.send(name);
+        if (!pty.waitFor("Sender sees", from, milliseconds(5000))) {
+            throw std::runtime_error("the form did not open:\n" + pty.output().substr(from));
+        }
+        pty.settle(milliseconds(30));
+        from = pty.output().size();
+        pty.send("one\rtwo\rthree\rfour\r");
+        if (!pty.waitFor("want?", from, milliseconds(5000))) {
+            throw std::runtime_error("CREATE did not ask to save:\n" + pty.output().substr(from));
+        }
+        pty.settle(milliseconds(30));
+        from = pty.output().size();
+        const auto sent = Clock::now();
+        pty.send("y");
+        const auto answered = pty.waitFor(NamePrompt, from, milliseconds(5000));
+        if (!answered) {
+            throw std::runtime_error("CREATE did not come back:\n" + pty.output().substr(from));
+        }
+        if (i > 0) {
+            times.push_back(millisSince(sent, *answered));
+        }
+    }
+    pty.settle(milliseconds(30));
+    pty.send("\x1b");
+    pty.waitFor(MenuText, pty.output().size(), milliseconds(2000));
+    pty.settle(milliseconds(30));
+    quit(pty);
+    return times;
+}
+
+// Create's floor: on each y, one record appended to the list and flushed, then an answer
+// through the same terminal.
+std::vector<double> measureAppendFloor(const Installation& install, int runs,
+                                       const std::string& term) {
+    const std::string list = install.list().string();
+    Pty pty(install, term, [&] {
+        termios raw{};
+        ::tcgetattr(STDIN_FILENO, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+        const std::string record = "BENCHNEW\r\none\r\ntwo\r\nthree\r\nfour\r\n";
+        const std::string answer = "\r\nEnter the action name: ";
+        char key = 0;
+        while (::read(STDIN_FILENO, &key, 1) == 1 && key != 'q') {
+            const int fd = ::open(list.c_str(), O_WRONLY | O_APPEND);
+            if (fd < 0 || ::write(fd, record.data(), record.size()) < 0 || ::fsync(fd) != 0 ||
+                ::close(fd) != 0 || ::write(STDOUT_FILENO, answer.data(), answer.size()) < 0) {
+                ::_exit(1);
+            }
+        }
+    });
+    std::vector<double> times;
+    for (int i = 0; i <= runs; ++i) {
+        const std::size_t from = pty.output().size();
+        const auto sent = Clock::now();
+        pty.send("y");
+        const auto answered = pty.waitFor(NamePrompt, from, milliseconds(5000));
+        if (!answered) {
+            throw std::runtime_error("the append floor did not answer");
+        }
+        if (i > 0) {
+            times.push_back(millisSince(sent, *answered));
+        }
+        pty.settle(milliseconds(5));
+    }
+    pty.send("q");
+    pty.waitExit(milliseconds(2000));
+    return times;
+}
+
 // Bytes the program sends for each key typed into the Sender line of the CREATE form.
 struct Typing {
     std::size_t keys = 0;
@@ -386,6 +521,96 @@ const char* verdict(bool met) {
     return met ? "met" : "NOT MET";
 }
 
+// `tovik check`'s floor as a process of its own: the file read with one fstat and one read
+// and split at each CR; prints the number of lines.
+int readSplit(const char* path) {
+    const int fd = ::open(path, O_RDONLY);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        return 2;
+    }
+    const auto size = static_cast<std::size_t>(st.st_size);
+    const auto bytes = std::make_unique_for_overwrite<char[]>(size);
+    if (::read(fd, bytes.get(), size) != static_cast<ssize_t>(size)) {
+        return 2;
+    }
+    std::size_t lines = 0;
+    for (const char* at = bytes.get(); at < bytes.get() + size; ++lines) {
+        const void* cr = std::memchr(at, '\r', static_cast<std::size_t>(bytes.get() + size - at));
+        at = cr == nullptr ? bytes.get() + size : static_cast<const char*>(cr) + 2;
+    }
+    std::printf("%zu\n", lines);
+    return 0;
+}
+
+// Peak resident memory of a process (its report to /dev/null), in kB, as GNU time tells it:
+// a child of this process would start with a copy of its memory, which counts in its peak.
+long peakKb(const std::vector<std::string>& args, const fs::path& report) {
+    std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", report.string()};
+    timed.insert(timed.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (const std::string& arg : timed) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    char* const envp[] = {nullptr};
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        throw std::runtime_error("cannot start " + timed.front() + ": " + std::strerror(spawned));
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+        throw std::runtime_error("cannot measure " + args.front() + " " + args.back());
+    }
+    // The figure is the last line; one about the exit status may come before it.
+    std::ifstream file(report);
+    std::string last;
+    for (std::string line; std::getline(file, line);) {
+        last = line;
+    }
+    return std::atol(last.c_str());
+}
+
+// Best of a few runs each: `tovik check` and its floor on the same file.
+int checkMemory(const Options& options, const std::string& what, const std::string& bytes) {
+    Scratch scratch;
+    scratch.write("CHECK.LST", bytes);
+    const std::string path = scratch.host("CHECK.LST").string();
+    long check = 0;
+    long floor = 0;
+    for (int i = 0; i < 3; ++i) {
+        const fs::path report = scratch.host("PEAK");
+        const long c = peakKb({options.program.string(), "check", path}, report);
+        const long f =
+            peakKb({fs::read_symlink("/proc/self/exe").string(), "--read-split", path}, report);
+        check = i == 0 ? c : std::min(check, c);
+        floor = i == 0 ? f : std::min(floor, f);
+    }
+    const long most = 2 * floor + 8 * 1024;
+    const bool met = check <= most;
+    std::printf("  %-22s check %6ld kB, read and split %6ld kB  (at most %ld kB)  %s\n",
+                what.c_str(), check, floor, most, verdict(met));
+    return met ? 0 : 1;
+}
+
+// Files beside ACTIONS.LST on a board, and the list Create adds to (room for its rounds).
+constexpr int Others = 2000;
+constexpr int CreateActions = 1900;
+
+// One bound on the best runs of two figures; 1 when it is missed.
+int bound(const char* what, const StartUp& cost, const StartUp& floor, double most) {
+    const double ratio = cost.best / floor.best;
+    const bool met = ratio <= most;
+    std::printf("  %-40s x%.2f (best runs; medians x%.2f; at most x%.2f)  %s\n", what, ratio,
+                cost.median / floor.median, most, verdict(met));
+    return met ? 0 : 1;
+}
+
 int run(const Options& options) {
     int failures = 0;
     const Installation full(options, ListOf(2000).bytes);
@@ -394,17 +619,55 @@ int run(const Options& options) {
     std::printf("Program: %s on a %s pseudo-terminal of 80x25\n\n", options.program.c_str(),
                 term.c_str());
 
+    // Every bound below is checked on the best of the runs of each side: the runs least
+    // disturbed by the rest of the machine, which a busy spell cannot make slower.
     const auto [fullStart, emptyStart] = measureStartUps(full, empty, options.runs, term);
     std::printf("Start-up to the first frame of the main menu (%d runs, best / median):\n",
                 options.runs);
     std::printf("  empty list       %7.2f / %7.2f ms\n", emptyStart.best, emptyStart.median);
     std::printf("  2000 actions     %7.2f / %7.2f ms\n", fullStart.best, fullStart.median);
     // Loading 2000 actions may cost at most half of what an empty start costs.
-    const double startRatio = fullStart.median / emptyStart.median;
-    const bool startMet = startRatio <= 1.5;
-    failures += startMet ? 0 : 1;
-    std::printf("  2000 / empty     x%.2f (medians; at most x1.5)  %s\n\n", startRatio,
-                verdict(startMet));
+    failures += bound("2000 / empty", fullStart, emptyStart, 1.5);
+
+    const Installation crowded(options, ListOf(2000).bytes, Others);
+    const auto [crowdedStart, nearEmptyStart] = measureStartUps(crowded, full, options.runs, term);
+    std::printf("  2000 actions and %d other files in MISC  %7.2f / %7.2f ms\n", Others,
+                crowdedStart.best, crowdedStart.median);
+    failures += bound("other files / none", crowdedStart, nearEmptyStart, 1.2);
+
+    // The floor writes what the program wrote up to its first frame, on the same terminal.
+    const fs::path screen = captureFirstScreen(full, term);
+    std::vector<double> program;
+    std::vector<double> floor;
+    floorStartOnce(full, screen, term);
+    for (int i = 0; i < options.runs; ++i) {
+        program.push_back(startOnce(full, term));
+        floor.push_back(floorStartOnce(full, screen, term));
+    }
+    std::printf("  cat of the same %zu bytes  %7.2f / %7.2f ms\n",
+                static_cast<std::size_t>(fs::file_size(screen)), summary(floor).best,
+                summary(floor).median);
+    failures +=
+        bound("2000 actions / the same screen by cat", summary(program), summary(floor), 1.25);
+
+    // Create: from the y that saves to the next name prompt, with room for every round.
+    const int creates = std::min(options.runs, 40);
+    const Installation roomy(options, ListOf(CreateActions).bytes);
+    const Installation roomyCrowded(options, ListOf(CreateActions).bytes, Others);
+    const Installation floorList(options, ListOf(CreateActions).bytes);
+    const StartUp create = summary(measureCreates(roomy, creates, term));
+    const StartUp createCrowded = summary(measureCreates(roomyCrowded, creates, term));
+    const StartUp append = summary(measureAppendFloor(floorList, creates, term));
+    std::printf("\nCreate with %d actions, y to the next name prompt (%d rounds, best / median):\n",
+                CreateActions, creates);
+    std::printf("  near-empty MISC  %7.2f / %7.2f ms\n", create.best, create.median);
+    std::printf("  %d other files  %7.2f / %7.2f ms\n", Others, createCrowded.best,
+                createCrowded.median);
+    std::printf("  floor: append one record, flush, answer  %7.2f / %7.2f ms\n", append.best,
+                append.median);
+    failures += bound("Create / append floor", create, append, 2);
+    failures += bound("Create, other files / none", createCrowded, create, 1.5);
+    std::printf("\n");
 
     // A full list takes no new action; what typing sends does not depend on the list.
     // A line as wide as the field's window; then a line of the longest length, where
@@ -431,6 +694,10 @@ int run(const Options& options) {
         }
     }
 
+    std::printf("Peak resident memory of tovik check, best of 3 (ru_maxrss):\n");
+    failures += checkMemory(options, "2000 actions", ListOf(2000).bytes);
+    failures += checkMemory(options, "100000 junk lines", JunkLines(100000));
+
     const Idle idle = measureIdle(full, options.idleSeconds, term);
     const Idle idleEmpty = measureIdle(empty, 1, term);
     const bool still = idle.ticks == 0;
@@ -447,6 +714,9 @@ int run(const Options& options) {
 } // namespace tovik::bench
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--read-split") {
+        return tovik::bench::readSplit(argv[2]);
+    }
     try {
         return tovik::bench::run(tovik::bench::parse(argc, argv));
     } catch (const std::exception& e) {

@@ -187,15 +187,23 @@ void AlphabetizeRebuild(benchmark::State& state) {
 }
 BENCHMARK(AlphabetizeRebuild)->Apply(Sizes);
 
-// What Yes to "Save as sorted?" costs: the sorted list written and put in place.
-void AlphabetizeSave(benchmark::State& state) {
+// What Alphabetize and Yes to "Save as sorted?" cost: the table sorted, the sorted list
+// written and put in place. The list and the table in file order are put back before each
+// pass; with `others` files beside the list.
+void AlphabetizeSaveOf(benchmark::State& state, int count, int others) {
     Session s;
-    const GeneratedList& generated = ListOf(Count(state));
+    s.scratch.crowd(others);
+    const GeneratedList& generated = ListOf(count);
     s.writeList(generated.bytes);
     s.load();
     ActionList& list = s.program->List;
-    SortNames(list.Table);
+    const std::vector<std::string> fileOrder = SavedNames(list.Table);
     for (auto _ : state) {
+        state.PauseTiming();
+        s.writeList(generated.bytes);
+        RestoreNames(list.Table, fileOrder);
+        state.ResumeTiming();
+        SortNames(list.Table);
         if (!WriteSortedList(s.failure, s.program->dos, list)) {
             state.SkipWithError("WriteSortedList failed");
             return;
@@ -205,9 +213,18 @@ void AlphabetizeSave(benchmark::State& state) {
     if (s.scratch.read("ACTIONS.LST") != SortedInMemory(generated)) {
         state.SkipWithError("the saved list is not the records in name order");
     }
+}
+
+void AlphabetizeSave(benchmark::State& state) {
+    AlphabetizeSaveOf(state, Count(state), 0);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(AlphabetizeSave)->Apply(Sizes);
+
+void AlphabetizeCrowded(benchmark::State& state) {
+    AlphabetizeSaveOf(state, 2000, state.range(0) == 0 ? 0 : 2000);
+}
+BENCHMARK(AlphabetizeCrowded)->Apply(Crowds);
 
 void AlphabetizeStraightforward(benchmark::State& state) {
     Session s;

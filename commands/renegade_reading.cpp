@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
@@ -130,15 +131,27 @@ const ValueTraits& traits(Value value) {
                          [value](const ValueTraits& t) { return t.value == value; });
 }
 
+// Each code's family by its letter and second character, upper case: looked up at every %.
+constexpr auto CodeFamilies = [] {
+    std::array<std::array<std::uint8_t, 128>, 26> families{}; // index + 1; 0 for none
+    for (std::size_t f = RenegadeCodes.size(); f-- > 0;) {    // the first family wins
+        for (const char second : RenegadeCodes[f].seconds) {
+            families[static_cast<std::size_t>(RenegadeCodes[f].letter - 'A')]
+                    [static_cast<std::size_t>(second)] = static_cast<std::uint8_t>(f + 1);
+        }
+    }
+    return families;
+}();
+
 std::optional<Value> codeValue(char letter, char second) {
     const char upperLetter = DosUpper(letter);
     const char upperSecond = DosUpper(second);
-    const auto matches = [&](const CodeFamily& family) {
-        return family.letter == upperLetter &&
-               family.seconds.find(upperSecond) != std::string_view::npos;
-    };
-    const auto found = std::find_if(RenegadeCodes.begin(), RenegadeCodes.end(), matches);
-    return found == RenegadeCodes.end() ? std::nullopt : std::optional<Value>(found->value);
+    if (upperLetter < 'A' || upperLetter > 'Z' || static_cast<unsigned char>(upperSecond) >= 128) {
+        return std::nullopt;
+    }
+    const std::uint8_t family = CodeFamilies[static_cast<std::size_t>(upperLetter - 'A')]
+                                            [static_cast<std::size_t>(upperSecond)];
+    return family == 0 ? std::nullopt : std::optional<Value>(RenegadeCodes[family - 1u].value);
 }
 
 constexpr bool isDigit(char c) {
@@ -178,8 +191,8 @@ struct CodeAt {
 
 // MCI in COMMON.PAS looks at a % only with two characters behind it, and goes on behind
 // those three whether it knew them or not.
-Cells mci(const Cells& in, std::vector<CodeAt>* codes = nullptr) {
-    Cells out;
+void mci(const Cells& in, Cells& out, std::vector<CodeAt>* codes = nullptr) {
+    out.clear();
     for (std::size_t i = 0; i < in.size(); ++i) {
         if (!isTyped(in, i, '%') || i + 2 >= in.size()) {
             out.push_back(in[i]);
@@ -198,7 +211,6 @@ Cells mci(const Cells& in, std::vector<CodeAt>* codes = nullptr) {
         }
         i += 2;
     }
-    return out;
 }
 
 // The name ActionMCI puts in for the % at `i`, if the character after it is a
@@ -207,13 +219,13 @@ std::optional<std::string_view> nameFor(const Cells& in, std::size_t i) {
     if (i + 1 >= in.size() || !in[i + 1].typed) {
         return std::nullopt;
     }
-    return PlaceholderWord(std::string{'%', in[i + 1].c});
+    const char code[] = {'%', in[i + 1].c};
+    return PlaceholderWord(std::string_view(code, sizeof code));
 }
 
 // ActionMCI in MULTNODE.PAS puts in the names for %S, %R, %G and %H (either case) and drops
 // every other %; `dropped` gets where each dropped % was.
-Cells actionMci(const Cells& in, std::vector<int>* dropped = nullptr) {
-    Cells out;
+void actionMci(const Cells& in, Cells& out, std::vector<int>* dropped = nullptr) {
     for (std::size_t i = 0; i < in.size(); ++i) {
         if (!isTyped(in, i, '%')) {
             out.push_back(in[i]);
@@ -226,7 +238,6 @@ Cells actionMci(const Cells& in, std::vector<int>* dropped = nullptr) {
             dropped->push_back(in[i].from);
         }
     }
-    return out;
 }
 
 // What PrintMain in COMMON.PAS makes of the cells on a caller's terminal: ^0 to ^9 and
@@ -268,26 +279,31 @@ constexpr bool shows(char c) {
     return c != '\r' && c != '\n' && c != '\f';
 }
 
-Cells typedCells(std::string_view text) {
-    Cells cells;
+void typedCells(std::string_view text, Cells& cells) {
+    cells.clear();
     for (std::size_t i = 0; i < text.size(); ++i) {
         cells.push_back({text[i], static_cast<int>(i), true, shows(text[i])});
     }
-    return cells;
 }
 
 // A line's way to the callers of line `k`, with every store into 160 characters or none.
 struct Reading {
     std::vector<CodeAt> codes; // as MCI took them, in the part it read
     std::vector<int> dropped;  // each % ActionMCI dropped
+    Cells typed;               // the line's characters as read
     Cells afterMci;            // what the :EXEC test and the door see
     Cells shown;               // what goes to the caller
     int reach = Nowhere;       // nothing from here on in the line reaches callers
     int mciReach = Nowhere;    // the same for what MCI's own store keeps
     bool exec = false;
 
+    std::vector<bool> inShown; // by place in the line: whether a cell from there is shown
+
     // Whether what starts at `from` in the line still reaches callers.
-    bool reaches(int from) const { return from < reach || holds(shown, from); }
+    bool reaches(int from) const {
+        return from < reach || (from >= 0 && static_cast<std::size_t>(from) < inShown.size() &&
+                                inShown[static_cast<std::size_t>(from)]);
+    }
 
     // Whether MCI's own store still holds what starts at `from`: how long the names put in
     // later are is not known here, so a password that far is taken to reach callers.
@@ -301,33 +317,45 @@ struct Reading {
 
 constexpr std::string_view ColourPrefix = "^0";
 
-Reading throughTeleconference(std::string_view line, int k, bool cut) {
-    const std::size_t limit = cut ? RenegadeLineLength : std::string_view::npos;
-    Reading r;
-    r.afterMci = mci(typedCells(line.substr(0, std::min(line.size(), limit))), &r.codes);
+// Into `r`, whose memory is used again from line to line.
+void throughTeleconference(std::string_view line, int k, Reading& r) {
+    const std::size_t limit = RenegadeLineLength;
+    r.codes.clear();
+    r.dropped.clear();
+    r.shown.clear();
+    r.reach = r.mciReach = Nowhere;
+    typedCells(line.substr(0, std::min(line.size(), limit)), r.typed);
+    mci(r.typed, r.afterMci, &r.codes);
     keep(r.afterMci, limit, r.mciReach);
     r.reach = r.mciReach;
     const std::size_t exec = std::min<std::size_t>(r.afterMci.size(), 5);
-    std::string start;
+    char start[5] = {};
     for (std::size_t i = 0; i < exec; ++i) {
-        start.push_back(r.afterMci[i].typed ? DosUpper(r.afterMci[i].c) : '\0');
+        start[i] = r.afterMci[i].typed ? DosUpper(r.afterMci[i].c) : '\0';
     }
-    r.exec = k == 1 && start == ":EXEC";
+    r.exec = k == 1 && exec == 5 && std::string_view(start, exec) == ":EXEC";
     if (r.exec) {
-        return r;
+        return;
     }
-    Cells names = actionMci(r.afterMci, &r.dropped);
-    keep(names, limit, r.reach);
     for (const char c : ColourPrefix) {
         r.shown.push_back({c, -1, true});
     }
-    r.shown.insert(r.shown.end(), names.begin(), names.end());
+    // The names go behind the "^0"; their own store into 160 counts them alone.
+    r.typed.clear();
+    actionMci(r.afterMci, r.typed, &r.dropped);
+    keep(r.typed, limit, r.reach);
+    r.shown.insert(r.shown.end(), r.typed.begin(), r.typed.end());
     // The sender's line is printed as it is, the receiver's sent as a whole string; the
     // others' is stored into an AStr first.
     if (k == 2 || k == 3) {
         keep(r.shown, limit, r.reach);
     }
-    return r;
+    r.inShown.assign(limit, false);
+    for (const Cell& c : r.shown) {
+        if (c.from >= 0) {
+            r.inShown[static_cast<std::size_t>(c.from)] = true;
+        }
+    }
 }
 
 std::string quoted(std::string_view text, std::size_t at, std::size_t length) {
@@ -350,9 +378,161 @@ void secretNotes(std::string_view kept, const Reading& r, std::vector<ReadingNot
     }
 }
 
-// Lost characters are those that show: colour codes cost callers nothing.
-void cutNote(std::string_view line, int k, const Reading& r, std::vector<ReadingNote>& notes) {
-    const std::size_t whole = display(throughTeleconference(line, k, false).shown).shown;
+// The uncut reading of a line, a cell at a time, for how much of a long line would show:
+// the same passes as above without the stores into 160 characters, in constant memory.
+// MCI's output.
+class MciCells {
+public:
+    explicit MciCells(std::string_view line) : line_(line) {}
+
+    const Cell* next() {
+        while (at_ == count_) {
+            if (i_ >= line_.size()) {
+                return nullptr;
+            }
+            take();
+        }
+        return &cells_[at_++];
+    }
+
+private:
+    void take() {
+        at_ = count_ = 0;
+        const int from = static_cast<int>(i_);
+        if (line_[i_] != '%' || i_ + 2 >= line_.size()) {
+            cells_[count_++] = {line_[i_], from, true, shows(line_[i_])};
+            ++i_;
+            return;
+        }
+        if (const auto value = codeValue(line_[i_ + 1], line_[i_ + 2])) {
+            const ValueTraits& t = traits(*value);
+            for (int n = 0; n < t.cells; ++n) {
+                cells_[count_++] = {'v', from, false, t.shows};
+            }
+        } else {
+            for (std::size_t j = i_; j < i_ + 3; ++j) {
+                cells_[count_++] = {line_[j], static_cast<int>(j), true, shows(line_[j])};
+            }
+        }
+        i_ += 3;
+    }
+
+    std::string_view line_;
+    std::size_t i_ = 0;
+    std::array<Cell, 3> cells_{};
+    int count_ = 0;
+    int at_ = 0;
+};
+
+// A few cells ahead of a stream.
+template <typename Source> class Lookahead {
+public:
+    explicit Lookahead(Source& source) : source_(source) {}
+
+    const Cell* at(std::size_t k) {
+        while (count_ <= k) {
+            const Cell* cell = source_.next();
+            if (cell == nullptr) {
+                return nullptr;
+            }
+            ring_[(first_ + count_++) % ring_.size()] = *cell;
+        }
+        return &ring_[(first_ + k) % ring_.size()];
+    }
+    void pop() {
+        first_ = (first_ + 1) % ring_.size();
+        --count_;
+    }
+
+private:
+    Source& source_;
+    std::array<Cell, 4> ring_{};
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+};
+
+// ActionMCI's output behind the "^0".
+class ActionMciCells {
+public:
+    explicit ActionMciCells(std::string_view line) : mci_(line), in_(mci_) {}
+
+    const Cell* next() {
+        if (prefix_ < ColourPrefix.size()) {
+            cell_ = {ColourPrefix[prefix_++], -1, true};
+            return &cell_;
+        }
+        while (nameAt_ == name_.size()) {
+            const Cell* c = in_.at(0);
+            if (c == nullptr) {
+                return nullptr;
+            }
+            if (!(c->typed && c->c == '%')) {
+                cell_ = *c;
+                in_.pop();
+                return &cell_;
+            }
+            const int from = c->from;
+            const Cell* letter = in_.at(1);
+            std::optional<std::string_view> name;
+            if (letter != nullptr && letter->typed) {
+                const char code[] = {'%', letter->c};
+                name = PlaceholderWord(std::string_view(code, sizeof code));
+            }
+            in_.pop();
+            if (name) {
+                in_.pop();
+                name_ = *name;
+                nameAt_ = 0;
+                nameFrom_ = from;
+            }
+        }
+        cell_ = {name_[nameAt_++], nameFrom_, false};
+        return &cell_;
+    }
+
+private:
+    MciCells mci_;
+    Lookahead<MciCells> in_;
+    std::size_t prefix_ = 0;
+    std::string_view name_;
+    std::size_t nameAt_ = 0;
+    int nameFrom_ = 0;
+    Cell cell_{};
+};
+
+// As display(): the characters that show, of the whole line read without any 160.
+std::size_t shownUncut(std::string_view line) {
+    ActionMciCells cells(line);
+    Lookahead<ActionMciCells> in(cells);
+    const auto typedDigit = [&](std::size_t k) {
+        const Cell* c = in.at(k);
+        return c != nullptr && c->typed && isDigit(c->c);
+    };
+    std::size_t shown = 0;
+    while (const Cell* c = in.at(0)) {
+        const Cell cell = *c;
+        std::size_t taken = 1;
+        if (cell.typed && cell.c == '^' && typedDigit(1)) {
+            taken = 2;
+        } else if (cell.typed && cell.c == '|' && typedDigit(1) && typedDigit(2)) {
+            taken = 3;
+        } else {
+            shown += cell.shows ? 1 : 0;
+        }
+        for (std::size_t n = 0; n < taken; ++n) {
+            in.pop();
+        }
+    }
+    return shown;
+}
+
+// Lost characters are those that show: colour codes cost callers nothing. Nothing is lost
+// where no store into 160 characters cut anything.
+void cutNote(std::string_view line, const Reading& r, std::vector<ReadingNote>& notes) {
+    if (line.size() <= RenegadeLineLength && r.reach == Nowhere) {
+        return;
+    }
+    const std::size_t whole = shownUncut(line);
     const std::size_t kept = display(r.shown).shown;
     if (whole > kept) {
         const std::size_t lost = whole - kept;
@@ -369,7 +549,10 @@ std::optional<std::size_t> splitCode(std::string_view line) {
         return std::nullopt;
     }
     std::vector<CodeAt> codes;
-    mci(typedCells(line.substr(0, RenegadeLineLength + 2)), &codes);
+    Cells typed;
+    Cells afterMci;
+    typedCells(line.substr(0, RenegadeLineLength + 2), typed);
+    mci(typed, afterMci, &codes);
     if (!codes.empty() && static_cast<std::size_t>(codes.back().from) + 3 > RenegadeLineLength) {
         return static_cast<std::size_t>(codes.back().from);
     }
@@ -411,6 +594,214 @@ void percentNote(std::string_view kept, const Reading& r, std::optional<std::siz
     }
 }
 
+// The same reading of a line in which MCI takes no code and nothing moves the cursor or is a
+// tab, as most lines are: MCI then hands the line on as it is, so what reaches callers is
+// worked out on its bytes, without cells.
+
+// display() fed a cell at a time, behind "^0".
+class PlainDisplay {
+public:
+    PlainDisplay() {
+        for (const char c : ColourPrefix) {
+            push(c, true);
+        }
+    }
+
+    // Typed characters that are none of ^, | and %: only right behind a ^ or | do digits
+    // count for more than themselves.
+    void pushPlain(std::string_view run) {
+        while (!run.empty() && state_ != State::Idle) {
+            push(run.front(), true);
+            run.remove_prefix(1);
+        }
+        shown_ += run.size();
+    }
+
+    // The characters of a name put in: none is typed, so none begins a colour.
+    void pushName(std::string_view name) {
+        if (!name.empty()) {
+            push(name.front(), false);
+            shown_ += name.size() - 1;
+        }
+    }
+
+    void push(char c, bool typed) {
+        const bool digit = typed && isDigit(c);
+        switch (state_) {
+        case State::Caret:
+            state_ = State::Idle;
+            if (digit) {
+                return;
+            }
+            ++shown_;
+            break;
+        case State::Pipe:
+            if (digit) {
+                tens_ = c;
+                state_ = State::PipeTens;
+                return;
+            }
+            state_ = State::Idle;
+            ++shown_;
+            break;
+        case State::PipeTens:
+            state_ = State::Idle;
+            if (digit) {
+                if ((tens_ - '0') * 10 + c - '0' >= 24 && !noColour_) {
+                    noColour_ = std::array<char, 2>{tens_, c};
+                }
+                return;
+            }
+            shown_ += 2;
+            break;
+        case State::Idle:
+            break;
+        }
+        if (typed && c == '^') {
+            state_ = State::Caret;
+        } else if (typed && c == '|') {
+            state_ = State::Pipe;
+        } else {
+            ++shown_;
+        }
+    }
+
+    std::size_t shown() const {
+        return shown_ + (state_ == State::PipeTens ? 2 : state_ == State::Idle ? 0 : 1);
+    }
+    // The two digits of the first |24 to |99.
+    const std::optional<std::array<char, 2>>& noColour() const { return noColour_; }
+
+private:
+    enum class State { Idle, Caret, Pipe, PipeTens };
+    State state_ = State::Idle;
+    std::size_t shown_ = 0;
+    char tens_ = 0;
+    std::optional<std::array<char, 2>> noColour_;
+};
+
+// What ActionMCI makes of the bytes, into `d`, keeping `limit` characters.
+struct PlainNames {
+    int reach = Nowhere;                // where the first character lost comes from
+    std::optional<std::size_t> dropped; // the first % dropped
+};
+
+constexpr std::array<bool, 256> PlainStops = [] {
+    std::array<bool, 256> stops{};
+    for (const char c : std::string_view("%^|")) {
+        stops[static_cast<unsigned char>(c)] = true;
+    }
+    return stops;
+}();
+
+// The name ActionMCI puts in for a % and each character behind it.
+const std::array<std::optional<std::string_view>, 256> PlaceholderWords = [] {
+    std::array<std::optional<std::string_view>, 256> words;
+    for (std::size_t c = 0; c < words.size(); ++c) {
+        const char code[] = {'%', static_cast<char>(c)};
+        words[c] = PlaceholderWord(std::string_view(code, sizeof code));
+    }
+    return words;
+}();
+
+PlainNames plainNames(std::string_view text, std::size_t limit, PlainDisplay& d) {
+    PlainNames names;
+    std::size_t cells = 0;
+    for (std::size_t j = 0; j < text.size();) {
+        std::size_t run = j;
+        while (run < text.size() && !PlainStops[static_cast<unsigned char>(text[run])]) {
+            ++run;
+        }
+        const std::size_t room = limit - cells;
+        if (run - j > room) {
+            d.pushPlain(text.substr(j, room));
+            names.reach = static_cast<int>(j + room);
+            return names;
+        }
+        d.pushPlain(text.substr(j, run - j));
+        cells += run - j;
+        j = run;
+        if (j == text.size()) {
+            break;
+        }
+        const char c = text[j];
+        if (c != '%') {
+            if (cells == limit) {
+                names.reach = static_cast<int>(j);
+                return names;
+            }
+            d.push(c, true);
+            ++cells;
+            ++j;
+            continue;
+        }
+        const std::optional<std::string_view> word =
+            j + 1 < text.size() ? PlaceholderWords[static_cast<unsigned char>(text[j + 1])]
+                                : std::nullopt;
+        if (!word) {
+            names.dropped = names.dropped ? names.dropped : j;
+            ++j;
+            continue;
+        }
+        if (word->size() > limit - cells) {
+            d.pushName(word->substr(0, limit - cells));
+            names.reach = static_cast<int>(j);
+            return names;
+        }
+        d.pushName(*word);
+        cells += word->size();
+        j += 2;
+    }
+    return names;
+}
+
+// The notes for such a line; false when the line is not one.
+bool plainReadingNotes(std::string_view line, int k, std::vector<ReadingNote>& notes) {
+    if (std::any_of(line.begin(), line.end(),
+                    [](char c) { return c == '\t' || c == '\r' || c == '\n' || c == '\f'; }) ||
+        (k == 1 && line.starts_with(':'))) {
+        return false;
+    }
+    // MCI's own way through the whole line: a code anywhere takes the long way.
+    for (std::size_t i = line.find('%'); i != std::string_view::npos;) {
+        std::size_t next = i + 1;
+        if (i + 2 < line.size()) {
+            if (codeValue(line[i + 1], line[i + 2])) {
+                return false;
+            }
+            next = i + 3;
+        }
+        i = line.find('%', next);
+    }
+    const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
+    // The sender's and receiver's lines are stored again with the "^0" in front.
+    const std::size_t room =
+        k == 2 || k == 3 ? RenegadeLineLength - ColourPrefix.size() : RenegadeLineLength;
+    PlainDisplay shown;
+    const PlainNames names = plainNames(kept, room, shown);
+    if (line.size() > RenegadeLineLength || names.reach != Nowhere) {
+        PlainDisplay whole;
+        plainNames(line, std::string_view::npos, whole);
+        if (whole.shown() > shown.shown()) {
+            const std::size_t lost = whole.shown() - shown.shown();
+            notes.push_back({NoteKind::Cut, "Callers lose the last " + std::to_string(lost) +
+                                                " character" + (lost == 1 ? "" : "s") +
+                                                ": Renegade keeps 160."});
+        }
+    }
+    // A dropped % shows nothing itself: it reaches callers if it lies before the cut.
+    if (names.dropped) {
+        notes.push_back({NoteKind::Percent,
+                         "Renegade drops the % of " + quoted(kept, *names.dropped, 2) + "."});
+    }
+    if (const auto& digits = shown.noColour()) {
+        const std::string code{'"', '|', (*digits)[0], (*digits)[1], '"'};
+        notes.push_back({NoteKind::Pipe,
+                         "Renegade sets no colour for " + code + ": the colour stays as it was."});
+    }
+    return true;
+}
+
 } // namespace
 
 bool IsRenegadeCode(char letter, char second) {
@@ -419,8 +810,20 @@ bool IsRenegadeCode(char letter, char second) {
 
 std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k) {
     std::vector<ReadingNote> notes;
+    // Nearly every line of a list: no code, nothing that a 160 could cut with the "^0" in
+    // front, no door. Such a line reaches callers as it is previewed.
+    if (line.size() + ColourPrefix.size() <= RenegadeLineLength &&
+        std::none_of(line.begin(), line.end(),
+                     [](char c) { return c == '%' || c == '|' || c == '\t'; }) &&
+        (k != 1 || !line.starts_with(':'))) {
+        return notes;
+    }
+    if (plainReadingNotes(line, k, notes)) {
+        return notes;
+    }
     const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
-    const Reading r = throughTeleconference(line, k, true);
+    thread_local Reading r;
+    throughTeleconference(line, k, r);
     secretNotes(kept, r, notes);
     if (r.exec) {
         // Nothing of it is shown: the rest goes to the door as typed, codes put in.
@@ -428,7 +831,7 @@ std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k) {
                                          "line."});
         return notes;
     }
-    cutNote(line, k, r, notes);
+    cutNote(line, r, notes);
     const std::optional<std::size_t> split = splitCode(line);
     if (split && r.reaches(static_cast<int>(*split))) {
         splitNote(line, *split, notes);

@@ -122,10 +122,21 @@ template <typename Table, typename Kind> std::string_view tagOf(const Table& tab
         ->tag;
 }
 
+// A name is cut in a report beyond this many characters, its length said: a name line may
+// be a whole file without a line end.
+constexpr std::size_t ShownNameLength = 40;
+
+std::string shownName(std::string_view name) {
+    if (name.size() <= ShownNameLength) {
+        return shown(name);
+    }
+    return shown(name.substr(0, ShownNameLength)) + "... (" + plural(name.size(), "character") +
+           ")";
+}
+
 // One line of the report: where in the file, about which record, what.
 struct Entry {
     int line;
-    std::string name;
     std::string what;
     std::string_view tag;
     bool fatal = false;
@@ -146,12 +157,126 @@ std::string noteText(std::string_view note, int k) {
     return sentence(note) + " (action line " + std::to_string(k) + ")";
 }
 
-CheckResult unreadable(const IoError& error) {
-    return CheckResult{.out = {}, .err = "tovik: " + error.message() + "\n", .status = 2};
+// The report of one list, written a record at a time: a record's fatal faults come to light
+// at its end (cut short, duplicated), and they come first on their line.
+class Report {
+public:
+    Report(std::string_view path, const CheckOutput& output)
+        : path_(hostShown(path)), output_(output) {}
+
+    bool written() const { return written_; }
+
+    // Entries of the record whose name line is `nameLine`.
+    void add(int nameLine, std::string_view name, Entry entry) {
+        if (!written_) {
+            return;
+        }
+        if (nameLine != nameLine_) {
+            endRecord();
+            nameLine_ = nameLine;
+            name_ = shownName(name);
+        }
+        entries_.push_back(std::move(entry));
+    }
+
+    CheckEnd finish(int actions) {
+        endRecord();
+        CheckEnd end{.status = findings_ == 0 ? 0 : 1, .findings = findings_, .fatal = fatal_};
+        if (written_) {
+            chunk_ += path_ + ": " + plural(static_cast<std::size_t>(actions), "action") + ", " +
+                      (findings_ == 0 ? std::string("no findings")
+                                      : plural(static_cast<std::size_t>(findings_), "finding") +
+                                            " (" + std::to_string(fatal_) + " fatal)") +
+                      "\n";
+            send();
+        }
+        end.written = written_;
+        return end;
+    }
+
+private:
+    // A record's lines are sent in blocks: one call per line would cost more than the line.
+    static constexpr std::size_t Block = 64 * 1024;
+
+    void endRecord() {
+        std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+            return a.line < b.line || (a.line == b.line && a.rank < b.rank);
+        });
+        for (const Entry& entry : entries_) {
+            chunk_ += path_;
+            chunk_ += ':';
+            chunk_ += std::to_string(entry.line);
+            chunk_ += ": ";
+            chunk_ += name_;
+            chunk_ += ": ";
+            chunk_ += entry.what;
+            chunk_ += " [";
+            chunk_ += entry.tag;
+            chunk_ += "]\n";
+            ++findings_;
+            fatal_ += entry.fatal ? 1 : 0;
+        }
+        entries_.clear();
+        if (chunk_.size() >= Block) {
+            send();
+        }
+    }
+
+    void send() {
+        written_ = written_ && output_.out(chunk_);
+        chunk_.clear();
+    }
+
+    std::string path_;
+    const CheckOutput& output_;
+    int nameLine_ = 0;
+    std::string name_;
+    std::vector<Entry> entries_;
+    std::string chunk_;
+    int findings_ = 0;
+    int fatal_ = 0;
+    bool written_ = true;
+};
+
+// The name line of the record a finding is about: a text line's findings say which of its
+// lines, the others are about the name line itself.
+int recordLine(const ListFinding& f) {
+    const bool textLine =
+        f.kind == FindingKind::LineTooLong || f.kind == FindingKind::LineNotStorable;
+    return textLine ? f.lineNumber - f.number : f.lineNumber;
 }
 
-CheckResult noList(const std::string& why) {
-    return CheckResult{.out = {}, .err = "tovik: " + why + "\n", .status = 2};
+CheckEnd unreadable(const IoError& error, const CheckOutput& output) {
+    output.err("tovik: " + error.message() + "\n");
+    return CheckEnd{.status = 2};
+}
+
+CheckEnd noList(const std::string& why, const CheckOutput& output) {
+    output.err("tovik: " + why + "\n");
+    return CheckEnd{.status = 2};
+}
+
+std::optional<HostFile> openList(const std::string& path, IoError& error) {
+    if (path == StandardInputName || HostFile::namesStandardInput(path)) {
+        return HostFile::standardInput(path, error);
+    }
+    return HostFile::open(path, HostFile::Mode::Read, error);
+}
+
+// Gathers a report whole.
+template <typename Check> CheckResult gathered(Check check) {
+    CheckResult result;
+    const CheckOutput output{.out =
+                                 [&](std::string_view text) {
+                                     result.out += text;
+                                     return true;
+                                 },
+                             .err = [&](std::string_view text) { result.err += text; }};
+    const CheckEnd end = check(output);
+    result.status = end.status;
+    result.findings = end.findings;
+    result.fatal = end.fatal;
+    return result;
 }
 
 // Where start-up would find the board's list: the configuration, RENEGADE.DAT, the version.
@@ -202,73 +327,69 @@ std::optional<std::string> boardListDosName(const DosView& dos, const std::strin
 
 } // namespace
 
-CheckResult CheckListFile(const std::string& path) {
+CheckEnd CheckListFile(const std::string& path, const CheckOutput& output) {
     IoError error;
-    auto file = HostFile::open(path, HostFile::Mode::Read, error);
+    auto file = openList(path, error);
     if (!file) {
-        return unreadable(error);
+        return unreadable(error, output);
     }
     LineReader reader(std::move(*file));
     auto table = std::make_unique<ActionTable>();
-    std::vector<Entry> entries;
+    Report report(path, output);
     const auto visit = [&](const ScannedLine& line) {
+        if (!report.written()) {
+            return;
+        }
         if (line.k == 1 && IsTeleconferenceCommand(CanonicalName(line.nameLine))) {
-            entries.push_back({line.nameLineNumber, std::string(line.nameLine),
-                               sentence(TeleconferenceCommandNote(CanonicalName(line.nameLine))),
-                               CommandTag});
+            report.add(line.nameLineNumber, line.nameLine,
+                       {line.nameLineNumber,
+                        sentence(TeleconferenceCommandNote(CanonicalName(line.nameLine))),
+                        CommandTag});
         }
         for (const ReadingNote& note : RenegadeReadingNotes(line.text, line.k)) {
-            entries.push_back({line.lineNumber, std::string(line.nameLine),
-                               noteText(note.text, line.k), tagOf(NoteTags, note.kind)});
+            report.add(line.nameLineNumber, line.nameLine,
+                       {line.lineNumber, noteText(note.text, line.k), tagOf(NoteTags, note.kind)});
         }
     };
-    const ListScan scan = ScanActionList(reader, *table, visit);
+    const auto found = [&](const ListFinding& finding) {
+        report.add(recordLine(finding), finding.nameLine,
+                   {finding.lineNumber, describe(finding), tagOf(FindingTags, finding.kind),
+                    finding.fatal(), finding.fatal() ? 0 : 1});
+    };
+    const ListScan scan = ScanActionList(reader, *table, visit, found);
     if (scan.error) {
-        return unreadable(*scan.error);
+        return unreadable(*scan.error, output);
     }
-    for (const ListFinding& finding : scan.findings) {
-        entries.push_back({finding.lineNumber, finding.nameLine, describe(finding),
-                           tagOf(FindingTags, finding.kind), finding.fatal(),
-                           finding.fatal() ? 0 : 1});
-    }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.line < b.line || (a.line == b.line && a.rank < b.rank);
-    });
-    CheckResult result;
-    std::size_t fatal = 0;
-    for (const Entry& entry : entries) {
-        result.out += hostShown(path) + ":" + std::to_string(entry.line) + ": " +
-                      shown(entry.name) + ": " + entry.what + " [" + std::string(entry.tag) + "]\n";
-        fatal += entry.fatal ? 1 : 0;
-    }
-    result.out +=
-        hostShown(path) + ": " + plural(static_cast<std::size_t>(table->Count), "action") + ", " +
-        (entries.empty()
-             ? std::string("no findings")
-             : plural(entries.size(), "finding") + " (" + std::to_string(fatal) + " fatal)") +
-        "\n";
-    result.status = entries.empty() ? 0 : 1;
-    result.findings = static_cast<int>(entries.size());
-    result.fatal = static_cast<int>(fatal);
-    return result;
+    return report.finish(table->Count);
 }
 
-CheckResult CheckBoardList(const DosView& dos, const std::string& programPath,
-                           const std::string& userRecordPath) {
+CheckResult CheckListFile(const std::string& path) {
+    return gathered([&](const CheckOutput& output) { return CheckListFile(path, output); });
+}
+
+CheckEnd CheckBoardList(const DosView& dos, const std::string& programPath,
+                        const std::string& userRecordPath, const CheckOutput& output) {
     std::string why;
     const auto dosName = boardListDosName(dos, programPath, userRecordPath, why);
     if (!dosName) {
-        return noList(why);
+        return noList(why, output);
     }
     IoError error;
     const auto hostPath = dos.HostPath(*dosName, error);
     if (!hostPath && error.fault() == IoFault::NoDrive) {
-        return noList(*dosName + " is on no drive of TOVIK_DRIVES");
+        return noList(*dosName + " is on no drive of TOVIK_DRIVES", output);
     }
     if (!hostPath) {
-        return unreadable(error);
+        return unreadable(error, output);
     }
-    return CheckListFile(hostPath->string());
+    return CheckListFile(hostPath->string(), output);
+}
+
+CheckResult CheckBoardList(const DosView& dos, const std::string& programPath,
+                           const std::string& userRecordPath) {
+    return gathered([&](const CheckOutput& output) {
+        return CheckBoardList(dos, programPath, userRecordPath, output);
+    });
 }
 
 } // namespace tovik

@@ -67,8 +67,9 @@ std::uint64_t hashName(std::string_view name) {
 
 class Scanner {
 public:
-    Scanner(LineReader& reader, ActionTable& table, const ScannedLineVisitor& visit)
-        : reader_(reader), table_(table), visit_(visit), entries_(EntryCount),
+    Scanner(LineReader& reader, ActionTable& table, const ScannedLineVisitor& visit,
+            const ListFindingVisitor& found)
+        : reader_(reader), table_(table), visit_(visit), found_(found), entries_(EntryCount),
           seen_(ActionTable::Capacity + 1) {}
 
     ListScan run() {
@@ -100,7 +101,11 @@ private:
     }
     void add(ListFinding finding) {
         (finding.fatal() ? scan_.fatal : scan_.correctable) = true;
-        scan_.findings.push_back(std::move(finding));
+        if (found_) {
+            found_(finding);
+        } else {
+            scan_.findings.push_back(std::move(finding));
+        }
     }
 
     // The name as the correction would write it, cut to a slot's length: kept in the
@@ -251,6 +256,7 @@ private:
     LineReader& reader_;
     ActionTable& table_;
     const ScannedLineVisitor& visit_;
+    const ListFindingVisitor& found_;
     ListScan scan_;
     IoError error_; // one for every read: most reads fail nothing
     int lineNumber_ = 0;
@@ -264,8 +270,9 @@ private:
 
 } // namespace
 
-ListScan ScanActionList(LineReader& reader, ActionTable& table, const ScannedLineVisitor& visit) {
-    return Scanner(reader, table, visit).run();
+ListScan ScanActionList(LineReader& reader, ActionTable& table, const ScannedLineVisitor& visit,
+                        const ListFindingVisitor& found) {
+    return Scanner(reader, table, visit, found).run();
 }
 
 } // namespace tovik

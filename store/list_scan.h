@@ -46,6 +46,8 @@ struct ScannedLine {
     std::string_view text;
 };
 using ScannedLineVisitor = std::function<void(const ScannedLine&)>;
+// Takes each finding as it is found, instead of keeping it in the scan's findings.
+using ListFindingVisitor = std::function<void(const ListFinding&)>;
 
 struct ListScan {
     std::vector<ListFinding> findings; // in the order the loading pass reports them
@@ -57,6 +59,6 @@ struct ListScan {
 // Reads a whole list as the loading pass does, filling `table` with the names as the
 // correction would write them, and gives everything it finds. Touches no screen.
 ListScan ScanActionList(LineReader& reader, ActionTable& table,
-                        const ScannedLineVisitor& visit = {});
+                        const ScannedLineVisitor& visit = {}, const ListFindingVisitor& found = {});
 
 } // namespace tovik

@@ -194,6 +194,23 @@ std::optional<HostFile> HostFile::open(const std::string& path, Mode mode, IoErr
     return HostFile(fd, path);
 }
 
+std::optional<HostFile> HostFile::standardInput(const std::string& shown, IoError& error) {
+    const int fd =
+        injected(faults::Operation::Open, shown) ? -1 : ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        error = IoError{"open", shown, errno};
+        return std::nullopt;
+    }
+    return HostFile(fd, shown);
+}
+
+bool HostFile::namesStandardInput(const std::string& path) {
+    struct stat named {};
+    struct stat input {};
+    return ::stat(path.c_str(), &named) == 0 && ::fstat(STDIN_FILENO, &input) == 0 &&
+           named.st_dev == input.st_dev && named.st_ino == input.st_ino;
+}
+
 HostFile::HostFile(HostFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
 

@@ -78,6 +78,12 @@ public:
     // regular file") instead of being opened.
     static std::optional<HostFile> open(const std::string& path, Mode mode, IoError& error,
                                         unsigned permissions = 0666);
+    // Standard input, read from wherever it comes (a pipe too), under the name `shown`;
+    // closing it leaves standard input open.
+    static std::optional<HostFile> standardInput(const std::string& shown, IoError& error);
+    // Whether `path` names what standard input already is (/dev/stdin, /dev/fd/0): such a
+    // pipe is read through standard input rather than opened again.
+    static bool namesStandardInput(const std::string& path);
 
     HostFile(HostFile&& other) noexcept;
     HostFile& operator=(HostFile&& other) noexcept;

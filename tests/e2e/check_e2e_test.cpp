@@ -64,7 +64,9 @@ TEST(CheckE2e, WhatCannotBeReadEndsWithStatusTwo) {
         {{"check", missing}, "tovik: Cannot open " + missing + ": No such file or directory\n"},
         {{"check", tree.root().string()},
          "tovik: Cannot open " + tree.root().string() + ": not a regular file\n"},
-        {{"check", "a", "b"}, "tovik: check takes one list at most; try 'tovik --help'\n"},
+        {{"check", missing, tree.root().string()},
+         "tovik: Cannot open " + missing + ": No such file or directory\n" + "tovik: Cannot open " +
+             tree.root().string() + ": not a regular file\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -72,6 +74,51 @@ TEST(CheckE2e, WhatCannotBeReadEndsWithStatusTwo) {
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, c.err);
+    }
+}
+
+// The shell's ways of handing lists over: several files, standard input, a full disk.
+TEST(CheckE2e, SeveralListsStandardInputAndAReportThatCannotBeWritten) {
+    TempTree tree;
+    const std::string clean = tree.file("CLEAN.LST", "HUG\r\na\r\nb\r\nc\r\nd\r\n").string();
+    const std::string lower = tree.file("LOWER.LST", "hug\r\na\r\nb\r\nc\r\nd\r\n").string();
+    const std::string missing = (tree.root() / "NONE.LST").string();
+    const std::string tovik = tovikBinary();
+    const auto finding = [&](const std::string& name) {
+        return name +
+               ":1: hug: name not in upper case or with blanks around it; the correction writes "
+               "it as HUG [name-case]\n" +
+               name + ": 1 action, 1 finding (0 fatal)\n";
+    };
+    const struct {
+        std::string command;
+        std::string out;
+        std::string err;
+        int status;
+    } cases[] = {
+        {tovik + " check " + clean + " " + lower,
+         clean + ": 1 action, no findings\n" + finding(lower), "", 1},
+        {tovik + " check " + lower + " " + missing + " " + clean,
+         finding(lower) + clean + ": 1 action, no findings\n",
+         "tovik: Cannot open " + missing + ": No such file or directory\n", 2},
+        {"cat " + lower + " | " + tovik + " check -", finding("-"), "", 1},
+        {"cat " + lower + " | " + tovik + " check /dev/stdin", finding("/dev/stdin"), "", 1},
+        {tovik + " check - " + clean + " <" + lower,
+         finding("-") + clean + ": 1 action, no findings\n", "", 1},
+        {tovik + " check " + clean + " >/dev/full", "",
+         "tovik: cannot write the report to standard output: No space left on device\n", 1},
+        {tovik + " check " + missing + " " + clean + " >/dev/full", "",
+         "tovik: Cannot open " + missing +
+             ": No such file or directory\ntovik: cannot write the report to standard output: "
+             "No space left on device\n",
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const ProcessResult result = runProcess("/bin/sh", {"-c", c.command}, NoScreen);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.status, c.status);
     }
 }
 

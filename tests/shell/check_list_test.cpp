@@ -181,6 +181,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {"2: HUG: Renegade drops the % of \"%\xE2\x86\x90\" (action line 1) [percent]",
                    " 1 action, 1 finding (0 fatal)"},
                   1},
+        CheckCase{"a name past 40 characters is cut, its length said",
+                  Record(std::string(39, 'x') + "yz" + std::string(59, 'x')),
+                  {"1: " + std::string(39, 'x') +
+                       "y... (100 characters): bad action name: longer than 15 characters "
+                       "(fatal) [name-length]",
+                   "1: " + std::string(39, 'x') +
+                       "y... (100 characters): name not in upper case or with blanks around it; "
+                       "the correction writes it as " +
+                       std::string(15, 'X') + " [name-case]",
+                   " 1 action, 2 findings (1 fatal)"},
+                  1},
         CheckCase{"control bytes and code page 437 are shown as glyphs",
                   Record("k\x84ss\x1B", {"", "", "", ""}),
                   {"1: k\xC3\xA4ss\xE2\x86\x90: name not in upper case or with blanks around it; "
@@ -209,6 +220,46 @@ TEST(CheckList, AMissingFileOrADirectoryIsNotReadable) {
     const CheckResult pipe = CheckListFile(fifo);
     EXPECT_EQ(pipe.status, 2);
     EXPECT_EQ(pipe.err, "tovik: Cannot open " + fifo + ": not a regular file\n");
+}
+
+// Lines go out as records are read, in blocks; a block that cannot be written ends the check.
+TEST(CheckList, TheReportGoesOutAsItIsFoundAndStopsWhereItCannotBeWritten) {
+    TempTree tree;
+    std::vector<std::string> names;
+    for (int n = 0; n < 1500; ++n) {
+        names.push_back("hug" + std::to_string(n));
+    }
+    const std::string path = tree.file("ACTIONS.LST", Records(names)).string();
+    std::vector<std::string> blocks;
+    std::string err;
+    const CheckEnd whole =
+        CheckListFile(path, {.out =
+                                 [&](std::string_view text) {
+                                     blocks.emplace_back(text);
+                                     return true;
+                                 },
+                             .err = [&](std::string_view text) { err += text; }});
+    EXPECT_EQ(whole.status, 1);
+    EXPECT_TRUE(whole.written);
+    EXPECT_EQ(whole.findings, 1500);
+    ASSERT_GT(blocks.size(), 1U);
+    EXPECT_EQ(blocks.front().rfind(path + ":1: hug0: ", 0), 0U) << blocks.front().substr(0, 80);
+    EXPECT_EQ(blocks.front().find(": 1500 actions"), std::string::npos);
+    EXPECT_TRUE(blocks.back().ends_with(path + ": 1500 actions, 1500 findings (0 fatal)\n"));
+    EXPECT_EQ(err, "");
+
+    int calls = 0;
+    const CheckEnd refused =
+        CheckListFile(path, {.out =
+                                 [&](std::string_view) {
+                                     ++calls;
+                                     return false;
+                                 },
+                             .err = [&](std::string_view text) { err += text; }});
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(refused.written);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(err, "");
 }
 
 TEST(CheckList, AHostPathIsPrintedAsTheShellGaveIt) {
