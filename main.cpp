@@ -1,3 +1,4 @@
+#include "console/program_version.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_exe_path.h"
 #include "platform/files/file_access.h"
@@ -7,8 +8,10 @@
 #include "shell/run_program.h"
 #include "shell/user_record.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,14 +24,16 @@ constexpr std::string_view PackagedPath = TOVIK_PACKAGED_PATH;
 constexpr std::string_view PackagedPath;
 #endif
 
-constexpr std::string_view Version = "TOVIK 1.01\n";
 constexpr std::string_view Usage =
-    "Usage: tovik [--help | --version]\n"
-    "       tovik check [FILE]\n"
+    "Usage: tovik [--]\n"
+    "       tovik check [--] [FILE...]\n"
+    "       tovik --help | -h\n"
+    "       tovik --version\n"
     "\n"
     "TOVIK maintains ACTIONS.LST, the teleconference action list of a Renegade BBS:\n"
     "view, create, edit, delete and sort actions, and write the printable ACTIONS.ASC.\n"
-    "It runs full-screen in a terminal of at least 80x25.\n"
+    "Without arguments it runs full-screen in a terminal of at least 80x25.\n"
+    "-- ends the options: what follows is never taken for one.\n"
     "\n"
     "Setup (key S) keeps the configuration at the end of the program file when you\n"
     "may write that file; only a program file that cannot hold it (read-only, another\n"
@@ -36,29 +41,39 @@ constexpr std::string_view Usage =
     "~/.config/tovik/config).\n"
     "To start over, delete that file, or copy the program over a configured copy.\n"
     "\n"
-    "tovik check reads one list (FILE, or the list of the board the configuration\n"
-    "points to) and prints FILE:LINE: NAME: what [tag] for everything start-up would\n"
-    "report or correct and for what Renegade's teleconference shows callers otherwise\n"
-    "than previewed ([secret] where a line gives a password away), then a summary.\n"
-    "Exit status 0: clean, 1: findings, 2: not readable.\n"
+    "tovik check reads lists (each FILE, - for standard input, or without FILE the\n"
+    "list of the board the configuration points to) and prints FILE:LINE: NAME: what\n"
+    "[tag] for everything start-up would report or correct and for what Renegade's\n"
+    "teleconference shows callers otherwise than previewed ([secret] where a line\n"
+    "gives a password away), then a summary.\n"
+    "Exit status 0: clean, 1: findings, 2: not readable; of several files, the worst.\n"
     "It writes no file and leaves the screen alone.\n"
     "\n"
     "TOVIK_DRIVES maps DOS drive letters to host directories, for example\n"
     "  TOVIK_DRIVES='C=/home/sysop/dosbox;D=/srv/bbs'\n"
     "Without it, drive C: is the directory TOVIK is started in.\n"
     "\n"
+    "A failed write to standard output is reported on standard error, status 1.\n"
     "See the manual page tovik(1).\n";
+
+// An answer on stdout; one that does not reach it (a full disk, a closed pipe) is an error.
+int answer(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "tovik: cannot write to standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
 
 // Conventional flags answer on stdout and touch neither the screen nor a file.
 int answerFlags(int argc, char** argv) {
     const std::string_view flag = argv[1];
     if (argc == 2 && (flag == "--help" || flag == "-h")) {
-        std::fwrite(Usage.data(), 1, Usage.size(), stdout);
-        return 0;
+        return answer(Usage);
     }
     if (argc == 2 && flag == "--version") {
-        std::fwrite(Version.data(), 1, Version.size(), stdout);
-        return 0;
+        return answer("TOVIK " + std::string(tovik::ProgramVersion) + "\n");
     }
     // The first argument that is not the one flag allowed.
     const bool known = flag == "--help" || flag == "-h" || flag == "--version";
@@ -108,7 +123,15 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "check") {
         return check(argc, argv);
     }
-    if (argc > 1) {
+    // After `--` nothing is an option: the command may follow, nothing else.
+    if (argc > 2 && std::string_view(argv[1]) == "--") {
+        if (std::string_view(argv[2]) == "check") {
+            return check(argc - 1, argv + 1);
+        }
+        std::fprintf(stderr, "tovik: unknown argument '%s'; try 'tovik --help'\n", argv[2]);
+        return 2;
+    }
+    if (argc > 1 && std::string_view(argv[1]) != "--") {
         return answerFlags(argc, argv);
     }
     std::setlocale(LC_ALL, "");

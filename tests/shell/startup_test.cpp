@@ -3,6 +3,7 @@
 #include "support/installation.h"
 #include "support/screen_checks.h"
 #include "support/test_console.h"
+#include "support/version_texts.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -115,9 +116,7 @@ TEST_P(RecordStates, OnlyTheLengthDecides) {
     switch (c.outcome) {
     case RecordOutcome::Welcome:
         EXPECT_EQ(startUp(), SessionEnded::ScriptRanOut) << "waits for a key";
-        EXPECT_TRUE(ShowsAt(t.screen(), 4, 1,
-                            "No configuration information exists yet.  Welcome to TOVIK 1.01 Exp!",
-                            3, 0));
+        EXPECT_TRUE(ShowsAt(t.screen(), 4, 1, test::WelcomeLine(), 3, 0));
         EXPECT_TRUE(RowsBlank(t.screen(), 5, 6));
         EXPECT_TRUE(promptOn(7));
         EXPECT_EQ(startUp({Ch('x')}), TestConsole::Returned);
