@@ -1,6 +1,7 @@
 #include "console/program_version.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_exe_path.h"
+#include "platform/dos/drive_sources.h"
 #include "platform/files/file_access.h"
 #include "platform/terminal/curses_terminal.h"
 #include "shell/check_list.h"
@@ -95,7 +96,13 @@ int check(int argc, char** argv) {
     if (argc == 3) {
         result = tovik::CheckListFile(argv[2]);
     } else {
-        auto drives = tovik::LoadDriveTable();
+        std::string why;
+        const auto configDir = tovik::hostaccess::UserConfigDir(why);
+        auto drives = tovik::LoadDrives(tovik::CanonicalPath(tovik::ExePath().string()),
+                                        configDir ? *configDir + "/" +
+                                                        std::string(tovik::RememberedDrivesName)
+                                                  : std::string())
+                          .result;
         if (!drives.table) {
             std::fprintf(stderr, "tovik: %s\n", drives.error.c_str());
             return 2;
@@ -135,8 +142,13 @@ int main(int argc, char** argv) {
         return answerFlags(argc, argv);
     }
     std::setlocale(LC_ALL, "");
+    std::string problem;
+    const auto configDir = tovik::hostaccess::UserConfigDir(problem);
+    const std::string remembered =
+        configDir ? *configDir + "/" + std::string(tovik::RememberedDrivesName) : std::string();
     // The drive table comes first: a bad TOVIK_DRIVES must not touch the screen.
-    auto drives = tovik::LoadDriveTable();
+    auto loaded = tovik::LoadDrives(tovik::CanonicalPath(tovik::ExePath().string()), remembered);
+    auto& drives = loaded.result;
     if (!drives.table) {
         std::fprintf(stderr, "tovik: %s\n", drives.error.c_str());
         return 2;
@@ -152,8 +164,11 @@ int main(int argc, char** argv) {
     if (!PackagedPath.empty()) {
         program.PackagedPath = tovik::CanonicalPath(PackagedPath);
     }
-    if (const auto dir = tovik::hostaccess::UserConfigDir(program.UserRecordProblem)) {
-        program.UserRecordPath = *dir + "/" + std::string(tovik::UserRecordName);
+    if (configDir) {
+        program.UserRecordPath = *configDir + "/" + std::string(tovik::UserRecordName);
     }
+    program.UserRecordProblem = problem;
+    program.DrivesSource = loaded.source;
+    program.RememberedDrivesPath = remembered;
     tovik::RunProgram(program);
 }

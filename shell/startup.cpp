@@ -10,6 +10,7 @@
 #include "platform/dos/dos_io.h"
 #include "platform/files/host_text.h"
 #include "shell/config_save.h"
+#include "shell/drive_advice.h"
 #include "shell/program_file.h"
 #include "shell/user_record.h"
 #include "store/safe_rewrite.h"
@@ -110,6 +111,8 @@ StartUpResult readRenegadeDat(Program& program) {
     const std::string name = program.Config.RenegadePathText() + "RENEGADE.DAT";
     if (!exists(program, name)) {
         console.writeLine(name + " - Path no good, Please correct configuration!");
+        console.writeLine(
+            DriveAdvice(program.dos, program.Config.RenegadePathText(), program.DrivesSource));
         console.writeLine();
         PressAnyKey(console);
         return StartUpResult::Setup;
