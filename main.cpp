@@ -27,7 +27,7 @@ constexpr std::string_view PackagedPath;
 
 constexpr std::string_view Usage =
     "Usage: tovik [--]\n"
-    "       tovik check [--] [FILE...]\n"
+    "       tovik check [FILE...]\n"
     "       tovik --help | -h\n"
     "       tovik --version\n"
     "\n"
@@ -50,9 +50,14 @@ constexpr std::string_view Usage =
     "Exit status 0: clean, 1: findings, 2: not readable; of several files, the worst.\n"
     "It writes no file and leaves the screen alone.\n"
     "\n"
-    "TOVIK_DRIVES maps DOS drive letters to host directories, for example\n"
+    "TOVIK_DRIVES maps DOS drive letters to host directories as DOSBox mounts them,\n"
+    "for example\n"
     "  TOVIK_DRIVES='C=/home/sysop/dosbox;D=/srv/bbs'\n"
-    "Without it, drive C: is the directory TOVIK is started in.\n"
+    "Without it: the mapping Setup last found the board through for this program\n"
+    "file (~/.config/tovik/drives), else the 'mount X path' lines of [autoexec] in\n"
+    "the first of ~/.dosbox/dosbox-*.conf, $XDG_CONFIG_HOME/dosbox/dosbox-*.conf\n"
+    "that has any, else drive C: is the directory TOVIK is started in.\n"
+    "DOSBox shows files TOVIK made while it runs (ACTIONS.ASC) only after RESCAN.\n"
     "\n"
     "A failed write to standard output is reported on standard error, status 1.\n"
     "See the manual page tovik(1).\n";
