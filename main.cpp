@@ -54,7 +54,8 @@ constexpr std::string_view Usage =
     "for example\n"
     "  TOVIK_DRIVES='C=/home/sysop/dosbox;D=/srv/bbs'\n"
     "Without it: the mapping Setup last found the board through for this program\n"
-    "file (~/.config/tovik/drives), else the 'mount X path' lines of [autoexec] in\n"
+    "file (PROGRAM.drives beside a copy that keeps its own record, otherwise\n"
+    "~/.config/tovik/drives), else the 'mount X path' lines of [autoexec] in\n"
     "the first of ~/.dosbox/dosbox-*.conf, $XDG_CONFIG_HOME/dosbox/dosbox-*.conf\n"
     "that has any, else drive C: is the directory TOVIK is started in.\n"
     "DOSBox shows files TOVIK made while it runs (ACTIONS.ASC) only after RESCAN.\n"
@@ -87,6 +88,19 @@ int answerFlags(int argc, char** argv) {
     return 2;
 }
 
+// The per-user file of the remembered drive mappings; empty when none can be named.
+std::string rememberedDrivesPath() {
+    std::string problem;
+    const auto dir = tovik::hostaccess::UserConfigDir(problem);
+    return dir ? *dir + "/" + std::string(tovik::RememberedDrivesName) : std::string();
+}
+
+// The drive mapping of this run, for this program file.
+tovik::LoadedDrives loadDrives() {
+    return tovik::LoadDrives(tovik::CanonicalPath(tovik::ExePath().string()),
+                             rememberedDrivesPath());
+}
+
 // `tovik check [FILE]`: a report on stdout, nothing on the screen, no file written.
 int check(int argc, char** argv) {
     if (argc > 3) {
@@ -101,13 +115,7 @@ int check(int argc, char** argv) {
     if (argc == 3) {
         result = tovik::CheckListFile(argv[2]);
     } else {
-        std::string why;
-        const auto configDir = tovik::hostaccess::UserConfigDir(why);
-        auto drives = tovik::LoadDrives(tovik::CanonicalPath(tovik::ExePath().string()),
-                                        configDir ? *configDir + "/" +
-                                                        std::string(tovik::RememberedDrivesName)
-                                                  : std::string())
-                          .result;
+        auto drives = loadDrives().result;
         if (!drives.table) {
             std::fprintf(stderr, "tovik: %s\n", drives.error.c_str());
             return 2;
@@ -147,12 +155,8 @@ int main(int argc, char** argv) {
         return answerFlags(argc, argv);
     }
     std::setlocale(LC_ALL, "");
-    std::string problem;
-    const auto configDir = tovik::hostaccess::UserConfigDir(problem);
-    const std::string remembered =
-        configDir ? *configDir + "/" + std::string(tovik::RememberedDrivesName) : std::string();
     // The drive table comes first: a bad TOVIK_DRIVES must not touch the screen.
-    auto loaded = tovik::LoadDrives(tovik::CanonicalPath(tovik::ExePath().string()), remembered);
+    auto loaded = loadDrives();
     auto& drives = loaded.result;
     if (!drives.table) {
         std::fprintf(stderr, "tovik: %s\n", drives.error.c_str());
@@ -169,11 +173,10 @@ int main(int argc, char** argv) {
     if (!PackagedPath.empty()) {
         program.PackagedPath = tovik::CanonicalPath(PackagedPath);
     }
-    if (configDir) {
-        program.UserRecordPath = *configDir + "/" + std::string(tovik::UserRecordName);
+    if (const auto dir = tovik::hostaccess::UserConfigDir(program.UserRecordProblem)) {
+        program.UserRecordPath = *dir + "/" + std::string(tovik::UserRecordName);
     }
-    program.UserRecordProblem = problem;
     program.DrivesSource = loaded.source;
-    program.RememberedDrivesPath = remembered;
+    program.RememberedDrivesPath = rememberedDrivesPath();
     tovik::RunProgram(program);
 }

@@ -68,7 +68,13 @@ std::vector<std::string> SaveConfiguration(const Program& program, const ConfigR
 }
 
 void RememberDrives(const Program& program) {
-    const std::string& path = program.RememberedDrivesPath;
+    const std::string programFile = CanonicalPath(program.exePath);
+    // Beside a copy that keeps its own record, with the copy's owner: such a copy never
+    // touches the per-user files. A name of more than 8.3, so the DOS view never shows it.
+    const bool inProgramFile =
+        program.RecordIn != RecordHome::UserFile && !WhyProgramFileFixed(program);
+    const std::string path = inProgramFile ? programFile + std::string(DrivesBesideProgram)
+                                           : program.RememberedDrivesPath;
     if (path.empty()) {
         return;
     }
@@ -77,11 +83,15 @@ void RememberDrives(const Program& program) {
     if (auto file = HostFile::open(path, HostFile::Mode::Read, error)) {
         before = file->readAll(error).value_or(std::string());
     }
-    const std::string after = WithRememberedMapping(before, CanonicalPath(program.exePath),
-                                                    DrivesText(program.dos.drives()));
+    const std::string after =
+        WithRememberedMapping(before, programFile, DrivesText(program.dos.drives()));
+    NewFileAccess access{.permissions = inProgramFile ? 0644U : 0600U};
+    if (inProgramFile) {
+        access.owner = hostaccess::OwnerOf(programFile, error);
+    }
     // The record is saved already; a mapping not remembered only means giving it again.
     if (hostaccess::MakeDirectories(hostfs::DirectoryOf(path), error)) {
-        ReplaceFile(path, path + ".new", after, {.permissions = 0600}, error);
+        ReplaceFile(path, path + ".new", after, access, error);
     }
 }
 

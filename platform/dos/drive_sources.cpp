@@ -190,9 +190,10 @@ LoadedDrives LoadDrives(const std::string& programPath, const std::string& remem
                 kDrivesVariable};
     }
     std::vector<DriveMapping> candidates;
-    if (!rememberedPath.empty()) {
-        if (const auto text = readFile(rememberedPath)) {
-            candidates.push_back({RememberedMapping(*text, programPath), rememberedPath});
+    for (const std::string& file :
+         {programPath + std::string(DrivesBesideProgram), rememberedPath}) {
+        if (const auto text = file.empty() ? std::nullopt : readFile(file)) {
+            candidates.push_back({RememberedMapping(*text, programPath), file});
         }
     }
     for (const std::string& file : DosboxConfigFiles()) {

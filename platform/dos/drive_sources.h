@@ -26,8 +26,11 @@ std::optional<std::string> DosboxMounts(std::string_view conf, std::string_view 
 // $XDG_CONFIG_HOME/dosbox/dosbox-*.conf (~/.config/dosbox), each folder in name order.
 std::vector<std::string> DosboxConfigFiles();
 
-// The remembered mappings: one line per program file, its path, a tab, the mapping.
+// The remembered mappings: one line per program file, its path, a tab, the mapping. A copy
+// that keeps its own record keeps them in PROGRAM.drives beside it, the program file that
+// cannot hold it in the per-user directory's `drives`.
 inline constexpr std::string_view RememberedDrivesName = "drives";
+inline constexpr std::string_view DrivesBesideProgram = ".drives";
 std::optional<std::string> RememberedMapping(std::string_view remembered,
                                              std::string_view programPath);
 std::string WithRememberedMapping(std::string_view remembered, std::string_view programPath,
@@ -36,8 +39,9 @@ std::string WithRememberedMapping(std::string_view remembered, std::string_view 
 // The table in TOVIK_DRIVES's form.
 std::string DrivesText(const DriveTable& table);
 
-// The table of this run for the program file `programPath`, the sources tried in order; a
-// source other than TOVIK_DRIVES that no longer fits (a directory gone) is passed over.
+// The table of this run for the program file `programPath`, the sources tried in order (the
+// file beside the program before the per-user one); a source other than TOVIK_DRIVES that
+// no longer fits (a directory gone) is passed over.
 struct LoadedDrives {
     DriveTableResult result;
     std::string source;
