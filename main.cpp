@@ -1,6 +1,9 @@
+#include "console/program_version.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_exe_path.h"
+#include "platform/dos/drive_sources.h"
 #include "platform/files/file_access.h"
+#include "platform/files/standard_streams.h"
 #include "platform/terminal/open_terminal.h"
 #include "shell/check_list.h"
 #include "shell/config_save.h"
@@ -8,10 +11,8 @@
 #include "shell/user_record.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,14 +25,16 @@ constexpr std::string_view PackagedPath = TOVIK_PACKAGED_PATH;
 constexpr std::string_view PackagedPath;
 #endif
 
-constexpr std::string_view Version = "TOVIK 1.01\n";
 constexpr std::string_view Usage =
-    "Usage: tovik [--help | --version]\n"
-    "       tovik check [FILE]...\n"
+    "Usage: tovik [--]\n"
+    "       tovik check [FILE...]\n"
+    "       tovik --help | -h\n"
+    "       tovik --version\n"
     "\n"
     "TOVIK maintains ACTIONS.LST, the teleconference action list of a Renegade BBS:\n"
     "view, create, edit, delete and sort actions, and write the printable ACTIONS.ASC.\n"
-    "It runs full-screen in a terminal of at least 80x25.\n"
+    "Without arguments it runs full-screen in a terminal of at least 80x25.\n"
+    "-- ends the options: what follows is never taken for one.\n"
     "\n"
     "Setup (key S) keeps the configuration at the end of the program file when you\n"
     "may write that file; only a program file that cannot hold it (read-only, another\n"
@@ -49,22 +52,37 @@ constexpr std::string_view Usage =
     "with status 1 (2 if a list was not readable).\n"
     "It writes no file and leaves the screen alone.\n"
     "\n"
-    "TOVIK_DRIVES maps DOS drive letters to host directories, for example\n"
+    "TOVIK_DRIVES maps DOS drive letters to host directories as DOSBox mounts them,\n"
+    "for example\n"
     "  TOVIK_DRIVES='C=/home/sysop/dosbox;D=/srv/bbs'\n"
-    "Without it, drive C: is the directory TOVIK is started in.\n"
+    "Without it: the mapping Setup last found the board through for this program\n"
+    "file (PROGRAM.drives beside a copy that keeps its own record, otherwise\n"
+    "~/.config/tovik/drives), else the 'mount X path' lines of [autoexec] in\n"
+    "the first of ~/.dosbox/dosbox-*.conf, $XDG_CONFIG_HOME/dosbox/dosbox-*.conf\n"
+    "that has any, else drive C: is the directory TOVIK is started in.\n"
+    "DOSBox shows files TOVIK made while it runs (ACTIONS.ASC) only after RESCAN.\n"
     "\n"
+    "A failed write to standard output is reported on standard error, status 1.\n"
     "See the manual page tovik(1).\n";
+
+// An answer on stdout; one that does not reach it (a full disk, a closed pipe) is an error.
+int answer(std::string_view text) {
+    tovik::IoError error;
+    if (!tovik::standard::Out(text, error) || !tovik::standard::FlushOut(error)) {
+        tovik::standard::Err("tovik: cannot write to standard output: " + error.reason() + "\n");
+        return 1;
+    }
+    return 0;
+}
 
 // Conventional flags answer on stdout and touch neither the screen nor a file.
 int answerFlags(int argc, char** argv) {
     const std::string_view flag = argv[1];
     if (argc == 2 && (flag == "--help" || flag == "-h")) {
-        std::fwrite(Usage.data(), 1, Usage.size(), stdout);
-        return 0;
+        return answer(Usage);
     }
     if (argc == 2 && flag == "--version") {
-        std::fwrite(Version.data(), 1, Version.size(), stdout);
-        return 0;
+        return answer("TOVIK " + std::string(tovik::ProgramVersion) + "\n");
     }
     // The first argument that is not the one flag allowed.
     const bool known = flag == "--help" || flag == "-h" || flag == "--version";
@@ -72,29 +90,38 @@ int answerFlags(int argc, char** argv) {
     return 2;
 }
 
-// `tovik check [FILE]...`: a report on stdout, nothing on the screen, no file written.
+// The per-user file of the remembered drive mappings; empty when none can be named.
+std::string rememberedDrivesPath() {
+    std::string problem;
+    const auto dir = tovik::hostaccess::UserConfigDir(problem);
+    return dir ? *dir + "/" + std::string(tovik::RememberedDrivesName) : std::string();
+}
+
+// The drive mapping of this run, for this program file.
+tovik::LoadedDrives loadDrives() {
+    return tovik::LoadDrives(tovik::CanonicalPath(tovik::ExePath().string()),
+                             rememberedDrivesPath());
+}
+
+// `tovik check [--] [FILE]...`: a report on stdout, nothing on the screen, no file written.
 int check(int argc, char** argv) {
     if (argc == 3 && (std::string_view(argv[2]) == "--help" || std::string_view(argv[2]) == "-h")) {
-        std::fwrite(Usage.data(), 1, Usage.size(), stdout);
-        return 0;
+        return answer(Usage);
     }
-    int writeError = 0;
+    int first = 2;
+    if (argc > 2 && std::string_view(argv[2]) == "--") {
+        first = 3; // what follows are lists, even those named like options
+    }
+    tovik::IoError writeError;
     const tovik::CheckOutput output{
-        .out =
-            [&](std::string_view text) {
-                if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size()) {
-                    return true;
-                }
-                writeError = errno;
-                return false;
-            },
-        .err = [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }};
+        .out = [&](std::string_view text) { return tovik::standard::Out(text, writeError); },
+        .err = [](std::string_view text) { tovik::standard::Err(text); }};
     int worst = 0;
     bool written = true;
-    if (argc == 2) {
-        auto drives = tovik::LoadDriveTable();
+    if (argc == first) {
+        auto drives = loadDrives().result;
         if (!drives.table) {
-            std::fprintf(stderr, "tovik: %s\n", drives.error.c_str());
+            tovik::standard::Err("tovik: " + drives.error + "\n");
             return 2;
         }
         // The per-user record only for a program file that cannot hold its own, as at start.
@@ -112,19 +139,18 @@ int check(int argc, char** argv) {
         written = end.written;
     }
     // Each list in turn; the status is the worst of them.
-    for (int i = 2; i < argc && written; ++i) {
+    for (int i = first; i < argc && written; ++i) {
         const tovik::CheckEnd end = tovik::CheckListFile(argv[i], output);
         worst = std::max(worst, end.status);
         written = end.written;
     }
-    if (written && std::fflush(stdout) != 0) {
-        writeError = errno;
+    if (written && !tovik::standard::FlushOut(writeError)) {
         written = false;
     }
     if (!written) {
         // A report that did not arrive is no clean bill: at least the status of findings.
-        std::fprintf(stderr, "tovik: cannot write the report to standard output: %s\n",
-                     std::strerror(writeError));
+        tovik::standard::Err(
+            "tovik: cannot write the report to standard output: " + writeError.reason() + "\n");
         return std::max(worst, 1);
     }
     return worst;
@@ -136,13 +162,22 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "check") {
         return check(argc, argv);
     }
-    if (argc > 1) {
+    // After `--` nothing is an option: the command may follow, nothing else.
+    if (argc > 2 && std::string_view(argv[1]) == "--") {
+        if (std::string_view(argv[2]) == "check") {
+            return check(argc - 1, argv + 1);
+        }
+        std::fprintf(stderr, "tovik: unknown argument '%s'; try 'tovik --help'\n", argv[2]);
+        return 2;
+    }
+    if (argc > 1 && std::string_view(argv[1]) != "--") {
         return answerFlags(argc, argv);
     }
     std::setlocale(LC_ALL, "");
     tovik::RemoveFormerProgramFile(tovik::ExePath());
     // The drive table comes first: a bad TOVIK_DRIVES must not touch the screen.
-    auto drives = tovik::LoadDriveTable();
+    auto loaded = loadDrives();
+    auto& drives = loaded.result;
     if (!drives.table) {
         std::fprintf(stderr, "tovik: %s\n", drives.error.c_str());
         return 2;
@@ -161,5 +196,7 @@ int main(int argc, char** argv) {
     if (const auto dir = tovik::hostaccess::UserConfigDir(program.UserRecordProblem)) {
         program.UserRecordPath = *dir + "/" + std::string(tovik::UserRecordName);
     }
+    program.DrivesSource = loaded.source;
+    program.RememberedDrivesPath = rememberedDrivesPath();
     tovik::RunProgram(program);
 }

@@ -1,5 +1,7 @@
 #include "console/crunched_screen.h"
 
+#include "console/program_version.h"
+
 #include <array>
 
 namespace tovik {
@@ -15,16 +17,47 @@ constexpr std::uint8_t CharRunCode = 26;
 constexpr std::uint8_t BlinkCode = 27;
 constexpr std::uint8_t FirstCharacter = 32;
 
-// Row 1: "TOVIK version 1.01 Exp. - Teleconference Action Editor"; row 2: the credit line.
-constexpr std::array<std::uint8_t, 118> TitleBytes = {
-    80,  0,   2,   0,   112, 0,   15,  25,  12,  11,  84,  79,  86,  73,  75,  32,  3,
-    118, 101, 114, 115, 105, 111, 110, 32,  14,  49,  46,  48,  49,  32,  69,  120, 112,
-    46,  32,  3,   45,  32,  11,  84,  3,   101, 108, 101, 99,  111, 110, 102, 101, 114,
-    101, 110, 99,  101, 32,  11,  65,  3,   99,  116, 105, 111, 110, 32,  11,  69,  3,
-    100, 105, 116, 111, 114, 24,  25,  20,  14,  70,  111, 114, 32,  66,  66,  83,  32,
-    115, 121, 115, 111, 112, 115, 3,   44,  32,  98,  121, 32,  116, 104, 101, 32,  14,
-    84,  79,  86,  73,  75,  32,  116, 101, 97,  109, 3,   32,  50,  48,  50,  54,
+// Row 1: "TOVIK version <version> Exp. - Teleconference Action Editor"; row 2: the credit
+// line. The stream around the version, which is written in from the build.
+constexpr std::array<std::uint8_t, 20> TitleBeforeVersion = {
+    15, 25, 12, 11, 84, 79, 86, 73, 75, 32, 3, 118, 101, 114, 115, 105, 111, 110, 32, 14,
 };
+constexpr std::array<std::uint8_t, 88> TitleAfterVersion = {
+    32,  69,  120, 112, 46,  32,  3,   45,  32, 11,  84, 3,   101, 108, 101, 99,  111, 110,
+    102, 101, 114, 101, 110, 99,  101, 32,  11, 65,  3,  99,  116, 105, 111, 110, 32,  11,
+    69,  3,   100, 105, 116, 111, 114, 24,  25, 20,  14, 70,  111, 114, 32,  66,  66,  83,
+    32,  115, 121, 115, 111, 112, 115, 3,   44, 32,  98, 121, 32,  116, 104, 101, 32,  14,
+    84,  79,  86,  73,  75,  32,  116, 101, 97, 109, 3,  32,  50,  48,  50,  54,
+};
+constexpr std::size_t TitleStreamBytes =
+    TitleBeforeVersion.size() + ProgramVersion.size() + TitleAfterVersion.size();
+
+constexpr std::array<std::uint8_t, ImageHeaderBytes + TitleStreamBytes> MakeTitle() {
+    std::array<std::uint8_t, ImageHeaderBytes + TitleStreamBytes> bytes{};
+    const std::uint8_t header[ImageHeaderBytes] = {
+        80,
+        0,
+        2,
+        0,
+        static_cast<std::uint8_t>(TitleStreamBytes & 0xFF),
+        static_cast<std::uint8_t>(TitleStreamBytes >> 8)};
+    std::size_t at = 0;
+    for (const std::uint8_t byte : header) {
+        bytes[at++] = byte;
+    }
+    for (const std::uint8_t byte : TitleBeforeVersion) {
+        bytes[at++] = byte;
+    }
+    for (const char c : ProgramVersion) {
+        bytes[at++] = static_cast<std::uint8_t>(c);
+    }
+    for (const std::uint8_t byte : TitleAfterVersion) {
+        bytes[at++] = byte;
+    }
+    return bytes;
+}
+
+constexpr auto TitleBytes = MakeTitle();
 
 // The command box of the main menu: a blue panel at columns 13-67 of six rows.
 constexpr std::array<std::uint8_t, 244> MenuBytes = {

@@ -4,6 +4,7 @@
 #include "platform/dos/dos_io.h"
 #include "platform/screen/ansi_screen.h"
 #include "platform/screen/cp437.h"
+#include "shell/drive_advice.h"
 #include "shell/program_file.h"
 #include "shell/user_record.h"
 #include "state/renegade_files.h"
@@ -318,8 +319,9 @@ std::optional<std::string> boardListDosName(const DosView& dos, const std::strin
     const std::string datName = record->RenegadePathText() + "RENEGADE.DAT";
     const auto bytes = ReadDosFileStart(dos, datName, RenegadeDatRead, error);
     if (!bytes || bytes->size() < RenegadeDatMinimum) {
-        why = (bytes ? "ERROR IN " + datName : error.message()) +
-              "; correct the configuration in tovik's Setup";
+        why = bytes ? "ERROR IN " + datName + "; correct the configuration in tovik's Setup"
+                    : error.message() + "; " +
+                          DriveAdvice(dos, record->RenegadePathText(), std::nullopt);
         return std::nullopt;
     }
     return ChooseListDir(ParseRenegadeDirs(*bytes), record->RenegadeVersion) + "ACTIONS.LST";

@@ -1,6 +1,10 @@
 #include "shell/config_save.h"
 
+#include "platform/dos/dos_exe_path.h"
+#include "platform/dos/drive_sources.h"
 #include "platform/files/file_access.h"
+#include "platform/files/host_file.h"
+#include "platform/files/replace_file.h"
 #include "shell/program_file.h"
 #include "shell/user_record.h"
 
@@ -39,6 +43,8 @@ std::optional<std::string> saveInUserFile(const Program& program, const ConfigRe
     return std::nullopt;
 }
 
+std::vector<std::string> saveRecord(const Program& program, const ConfigRecord& record);
+
 } // namespace
 
 std::optional<std::string> WhyProgramFileFixed(const Program& program) {
@@ -54,6 +60,44 @@ std::optional<std::string> WhyProgramFileFixed(const std::string& programPath,
 }
 
 std::vector<std::string> SaveConfiguration(const Program& program, const ConfigRecord& record) {
+    auto lines = saveRecord(program, record);
+    if (lines.empty()) {
+        RememberDrives(program);
+    }
+    return lines;
+}
+
+void RememberDrives(const Program& program) {
+    const std::string programFile = CanonicalPath(program.exePath);
+    // Beside a copy that keeps its own record, with the copy's owner: such a copy never
+    // touches the per-user files. A name of more than 8.3, so the DOS view never shows it.
+    const bool inProgramFile =
+        program.RecordIn != RecordHome::UserFile && !WhyProgramFileFixed(program);
+    const std::string path = inProgramFile ? programFile + std::string(DrivesBesideProgram)
+                                           : program.RememberedDrivesPath;
+    if (path.empty()) {
+        return;
+    }
+    IoError error;
+    std::string before;
+    if (auto file = HostFile::open(path, HostFile::Mode::Read, error)) {
+        before = file->readAll(error).value_or(std::string());
+    }
+    const std::string after =
+        WithRememberedMapping(before, programFile, DrivesText(program.dos.drives()));
+    NewFileAccess access{.permissions = inProgramFile ? 0644U : 0600U};
+    if (inProgramFile) {
+        access.owner = hostaccess::OwnerOf(programFile, error);
+    }
+    // The record is saved already; a mapping not remembered only means giving it again.
+    if (hostaccess::MakeDirectories(hostfs::DirectoryOf(path), error)) {
+        ReplaceFile(path, path + ".new", after, access, error);
+    }
+}
+
+namespace {
+
+std::vector<std::string> saveRecord(const Program& program, const ConfigRecord& record) {
     std::vector<std::string> lines;
     if (program.RecordIn != RecordHome::UserFile) {
         const bool fixed = WhyProgramFileFixed(program).has_value();
@@ -80,5 +124,7 @@ std::vector<std::string> SaveConfiguration(const Program& program, const ConfigR
     lines.emplace_back(MakeConfigHomeWritable);
     return lines;
 }
+
+} // namespace
 
 } // namespace tovik

@@ -9,6 +9,7 @@
 #include "console/field_editor.h"
 #include "platform/dos/dos_io.h"
 #include "platform/files/host_text.h"
+#include "shell/board_search.h"
 #include "shell/config_save.h"
 
 #include <algorithm>
@@ -71,6 +72,7 @@ public:
         if (state_.scheme < 1) {
             state_.scheme = 1;
         }
+        proposeBoard();
     }
 
     void run() {
@@ -92,6 +94,19 @@ public:
     }
 
 private:
+    // The new record's path that holds no RENEGADE.DAT gives way to one on a mapped drive
+    // that does; any other path stays, to be corrected as it is.
+    void proposeBoard() {
+        bool exists = false;
+        IoError error;
+        if (state_.path == ConfigRecord::New().RenegadePathText() &&
+            program_.dos.FileExists(state_.path + "RENEGADE.DAT", exists, error) && !exists) {
+            if (auto found = FindRenegadeDirectory(program_.dos)) {
+                state_.path = std::move(*found);
+            }
+        }
+    }
+
     void buildAndCheck();
     std::string_view failedCheck();
     void showVersionAndScheme();

@@ -5,13 +5,17 @@
 #include "commands/screen_failure.h"
 #include "console/banner.h"
 #include "console/fatal_error.h"
+#include "console/program_version.h"
 #include "platform/dos/dos_exe_path.h"
 #include "platform/dos/dos_io.h"
 #include "platform/files/host_text.h"
 #include "shell/config_save.h"
+#include "shell/drive_advice.h"
 #include "shell/program_file.h"
 #include "shell/user_record.h"
 #include "store/safe_rewrite.h"
+
+#include <string>
 
 namespace tovik {
 namespace {
@@ -24,7 +28,8 @@ namespace {
 // No record yet: the welcome, then Setup.
 StartUpResult welcome(Program& program) {
     Console& console = program.console;
-    console.writeLine("No configuration information exists yet.  Welcome to TOVIK 1.01 Exp!");
+    console.writeLine("No configuration information exists yet.  Welcome to TOVIK " +
+                      std::string(ProgramVersion) + " Exp!");
     console.writeLine("");
     console.writeLine();
     PressAnyKey(console);
@@ -106,6 +111,8 @@ StartUpResult readRenegadeDat(Program& program) {
     const std::string name = program.Config.RenegadePathText() + "RENEGADE.DAT";
     if (!exists(program, name)) {
         console.writeLine(name + " - Path no good, Please correct configuration!");
+        console.writeLine(
+            DriveAdvice(program.dos, program.Config.RenegadePathText(), program.DrivesSource));
         console.writeLine();
         PressAnyKey(console);
         return StartUpResult::Setup;

@@ -38,6 +38,11 @@ struct Program {
     // with the reason, when none can be named.
     std::string UserRecordPath;
     std::string UserRecordProblem;
+    // Where the drive mapping came from (TOVIK_DRIVES, a file), empty when C: is the start
+    // directory; and the per-user file in which Setup remembers the mapping it found the
+    // board through, for this program file; empty when none can be named.
+    std::string DrivesSource;
+    std::string RememberedDrivesPath;
 
     RenegadeDirs Dirs;
     SchemeColors Colors;

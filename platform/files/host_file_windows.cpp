@@ -282,6 +282,23 @@ std::optional<HostFile> HostFile::open(const std::string& path, Mode mode, IoErr
     return HostFile(reinterpret_cast<std::intptr_t>(h), path);
 }
 
+std::optional<HostFile> HostFile::standardInput(const std::string& shown, IoError& error) {
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    const HANDLE process = GetCurrentProcess();
+    if (injected(faults::Operation::Open, shown) ||
+        !DuplicateHandle(process, GetStdHandle(STD_INPUT_HANDLE), process, &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+        error = lastError("open", shown);
+        return std::nullopt;
+    }
+    return HostFile(reinterpret_cast<std::intptr_t>(copy), shown);
+}
+
+// Windows has no name for standard input but "-".
+bool HostFile::namesStandardInput(const std::string&) {
+    return false;
+}
+
 HostFile::HostFile(HostFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
 
@@ -325,6 +342,9 @@ bool HostFile::read(std::size_t size, std::string& out, IoError& error) {
         DWORD n = 0;
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
         if (!ReadFile(handleOf(fd_), out.data() + done, want, &n, nullptr)) {
+            if (GetLastError() == ERROR_BROKEN_PIPE) {
+                break; // a pipe's writer has gone: its end
+            }
             error = fail("read");
             return false;
         }

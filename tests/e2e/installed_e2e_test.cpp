@@ -3,6 +3,7 @@
 #include "e2e/demo_install.h"
 #include "e2e/subprocess.h"
 #include "support/temp_tree.h"
+#include "support/version_texts.h"
 
 #include <filesystem>
 #include <fstream>
@@ -69,9 +70,7 @@ Launch AsNobody(const fs::path& binary, const fs::path& board, const fs::path& h
 
 // The welcome, then Setup's proposals saved as they are.
 ::testing::AssertionResult WelcomeAndSave(TmuxSession& session) {
-    if (auto shown = session.waitForTextAt(
-            4, 1, "No configuration information exists yet.  Welcome to TOVIK 1.01 Exp!");
-        !shown) {
+    if (auto shown = session.waitForTextAt(4, 1, test::WelcomeLine()); !shown) {
         return shown;
     }
     session.sendKey("Space");
@@ -161,12 +160,12 @@ TEST(InstalledE2e, SaveWithNowhereToGoSaysWhereItTriedAndTheWayOut) {
     EXPECT_TRUE(session.waitForText(
         "Not saved. Set XDG_CONFIG_HOME to a writable directory, or run a writable copy."));
     EXPECT_TRUE(session.waitForTextAt(23, 1, "Press the <ANY> key if you can find it ..."));
-    EXPECT_TRUE(session.waitForTextAt(1, 14, "TOVIK version 1.01")) << "nothing scrolled";
+    EXPECT_TRUE(session.waitForTextAt(1, 14, "TOVIK version " + std::string(ProgramVersion)))
+        << "nothing scrolled";
     EXPECT_TRUE(session.waitForTextAt(22, 23, "Save this configuration info? Yes"));
     // A key starts again from the welcome; Alt-X leaves.
     session.sendKey("Space");
-    ASSERT_TRUE(session.waitForTextAt(
-        4, 1, "No configuration information exists yet.  Welcome to TOVIK 1.01 Exp!"));
+    ASSERT_TRUE(session.waitForTextAt(4, 1, test::WelcomeLine()));
     session.sendKey("Space");
     ASSERT_TRUE(session.waitForText("Press Alt-X to abort"));
     session.sendKey("M-x");

@@ -2,6 +2,7 @@
 #include "e2e/demo_install.h"
 #include "e2e/proc_stat.h"
 #include "e2e/tmux_session.h"
+#include "support/version_texts.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string BannerTop = "             TOVIK version 1.01 Exp. - Teleconference Action Editor";
+const std::string BannerTop = std::string(13, ' ') + test::BannerTitle();
 const std::string BannerBottom = "                     For BBS sysops, by the TOVIK team 2026";
 
 std::vector<std::string> menuLines() {
@@ -77,7 +78,7 @@ TEST_F(MainMenu, DrawsInTheProgramsColours) {
     } spans[] = {
         {1, 14, "TOVIK", ansi::BrightCyan, ansi::Black},
         {1, 20, "version", ansi::Cyan, ansi::Black},
-        {1, 28, "1.01", ansi::BrightYellow, ansi::Black},
+        {1, 28, std::string(ProgramVersion), ansi::BrightYellow, ansi::Black},
         {5, 18, "L", ansi::BrightYellow, ansi::Blue},
         {5, 20, "ist/View", ansi::BrightWhite, ansi::Blue},
         {8, 47, "Q", ansi::BrightYellow, ansi::Blue},

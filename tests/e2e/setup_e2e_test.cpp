@@ -1,6 +1,7 @@
 // A fresh copy of the program is welcomed, configured in Setup, and keeps its record.
 #include "e2e/demo_install.h"
 #include "support/temp_tree.h"
+#include "support/version_texts.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -18,8 +19,7 @@ TEST(SetupE2e, FreshCopyIsWelcomedConfiguredAndStartsAtTheMenuNextTime) {
     InstallDemo(dir);
     const std::string fresh = ReadText(dir / "tovik");
     ASSERT_TRUE(session.start(DemoLaunch(dir)));
-    ASSERT_TRUE(session.waitForTextAt(
-        4, 1, "No configuration information exists yet.  Welcome to TOVIK 1.01 Exp!"));
+    ASSERT_TRUE(session.waitForTextAt(4, 1, test::WelcomeLine()));
     session.sendKey("Space");
     ASSERT_TRUE(session.waitForTextAt(5, 1, "[C:\\RENEGADE\\"));
     ASSERT_TRUE(session.waitForTextAt(8, 1, "Renegade version: 12-25 Exp and later"));

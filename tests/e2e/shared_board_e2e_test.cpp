@@ -5,6 +5,7 @@
 #include "e2e/proc_stat.h"
 #include "e2e/subprocess.h"
 #include "support/temp_tree.h"
+#include "support/version_texts.h"
 
 #include <algorithm>
 #include <array>
@@ -938,8 +939,7 @@ TEST_P(PerUserRecordE2e, AWritableCopyNeitherReadsNorWritesIt) {
     }
     TmuxSession first;
     ASSERT_TRUE(first.start(launch));
-    ASSERT_TRUE(first.waitForTextAt(
-        4, 1, "No configuration information exists yet.  Welcome to TOVIK 1.01 Exp!"));
+    ASSERT_TRUE(first.waitForTextAt(4, 1, test::WelcomeLine()));
     first.sendKey("Space");
     ASSERT_TRUE(first.waitForTextAt(10, 1, "RG ^# color scheme:  1   Renegade default"));
     first.sendKeys({"Tab", "Tab", "Enter"});

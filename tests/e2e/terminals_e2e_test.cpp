@@ -3,6 +3,7 @@
 // and a terminal it cannot drive is refused.
 #include "e2e/demo_install.h"
 #include "support/temp_tree.h"
+#include "support/version_texts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -302,8 +303,7 @@ TEST_P(Terminals, QuitLeavesTheLastScreenInTheTerminalsOwnCodes) {
     session.sendKey("q");
     ASSERT_EQ(session.waitForExit(), 0);
     const Screen screen = session.screen();
-    EXPECT_TRUE(screen.contains("TOVIK version 1.01 Exp. - Teleconference Action Editor"))
-        << screen.dump();
+    EXPECT_TRUE(screen.contains(test::BannerTitle())) << screen.dump();
     EXPECT_EQ(screen.cursor().row, 4);
     EXPECT_EQ(screen.cursor().col, 1);
     // No colour the entry lacks, in the frames or in the reprint.

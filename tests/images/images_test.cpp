@@ -1,4 +1,5 @@
 #include "console/crunched_screen.h"
+#include "console/program_version.h"
 #include "support/test_console.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ TEST(Images, TitleLayout) {
                        {1, 1, "", 13, 15, 0, false},
                        {1, 14, "TOVIK ", 0, 11, 0},
                        {1, 20, "version ", 0, 3, 0},
-                       {1, 28, "1.01 Exp. ", 0, 14, 0},
+                       {1, 28, std::string(ProgramVersion) + " Exp. ", 0, 14, 0},
                        {1, 38, "- ", 0, 3, 0},
                        {2, 1, "", 21, 3, 0, false},
                    });

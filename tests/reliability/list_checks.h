@@ -91,6 +91,7 @@ inline ::testing::AssertionResult ListIsOneOf(const std::optional<std::string>& 
 struct DiskState {
     std::optional<std::string> lst, tmp, bak, asc;
     std::optional<std::string> program, programNew;
+    std::optional<std::string> drives; // the mapping Setup remembered beside the program
 
     // The list the next start settles on: ACTIONS.TMP only once ACTIONS.LST is gone.
     const std::optional<std::string>& settling() const { return !lst && tmp ? tmp : lst; }
@@ -115,6 +116,7 @@ inline DiskState Snapshot(const Installation& install) {
     state.asc = FileBytes(ListPath(install, "ACTIONS.ASC"));
     state.program = FileBytes(install.programFile());
     state.programNew = FileBytes(install.programFile().string() + ".new");
+    state.drives = FileBytes(install.programFile().string() + ".drives");
     return state;
 }
 

@@ -127,6 +127,14 @@ protected:
         if (done && c.savedScheme && !saved) {
             return ::testing::AssertionFailure() << "the saved setup was lost";
         }
+        // The remembered mapping: none yet, or one whole line.
+        if (left.drives && (left.drives->empty() || left.drives->back() != '\n' ||
+                            left.drives->find('\t') == std::string::npos)) {
+            return ::testing::AssertionFailure() << "the remembered drives are not whole";
+        }
+        if (done && c.savedScheme && !left.drives) {
+            return ::testing::AssertionFailure() << "the drive mapping was not remembered";
+        }
         if (c.makesAsc && (done ? left.asc != newAsc : left.asc && left.asc != newAsc)) {
             return ::testing::AssertionFailure() << "ACTIONS.ASC is not whole";
         }

@@ -6,6 +6,7 @@
 #include "support/installation.h"
 #include "support/screen_checks.h"
 #include "support/test_console.h"
+#include "support/version_texts.h"
 
 #include <algorithm>
 #include <array>
@@ -737,7 +738,7 @@ TEST(SetupRestart, NoOnAFreshFileLeadsBackToTheWelcome) {
     Program program(t.console(), install.view(), install.programFile().string());
     t.keys({Ch(' '), Enter, Enter, Enter, Ch('N')});
     EXPECT_EQ(t.run([&] { RunProgram(program); }), SessionEnded::ScriptRanOut);
-    EXPECT_EQ(t.row(4), "No configuration information exists yet.  Welcome to TOVIK 1.01 Exp!");
+    EXPECT_EQ(t.row(4), test::WelcomeLine());
     EXPECT_EQ(install.programBytes(), test::ProgramFileBytes(Installation::ImageSize));
 }
 

@@ -1,8 +1,10 @@
 #include "console/banner.h"
+#include "shell/drive_advice.h"
 #include "shell/startup.h"
 #include "support/installation.h"
 #include "support/screen_checks.h"
 #include "support/test_console.h"
+#include "support/version_texts.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -115,9 +117,7 @@ TEST_P(RecordStates, OnlyTheLengthDecides) {
     switch (c.outcome) {
     case RecordOutcome::Welcome:
         EXPECT_EQ(startUp(), SessionEnded::ScriptRanOut) << "waits for a key";
-        EXPECT_TRUE(ShowsAt(t.screen(), 4, 1,
-                            "No configuration information exists yet.  Welcome to TOVIK 1.01 Exp!",
-                            3, 0));
+        EXPECT_TRUE(ShowsAt(t.screen(), 4, 1, test::WelcomeLine(), 3, 0));
         EXPECT_TRUE(RowsBlank(t.screen(), 5, 6));
         EXPECT_TRUE(promptOn(7));
         EXPECT_EQ(startUp({Ch('x')}), TestConsole::Returned);
@@ -157,6 +157,8 @@ constexpr const char* PathNoGood =
 constexpr const char* ErrorIn = "ERROR IN C:\\RENEGADE\\RENEGADE.DAT";
 constexpr const char* NoSchemeDat = "No C:\\RENEGADE\\DATA\\SCHEME.DAT exists!";
 constexpr const char* SchemeDatCorrupt = "C:\\RENEGADE\\DATA\\SCHEME.DAT is corrupt!";
+// Stands for the line that says what the drive mapping is and how to give another.
+constexpr const char* DriveAdviceLine = "<drive advice>";
 
 struct FailureCase {
     const char* what;
@@ -186,11 +188,12 @@ void SchemeDatOf(const Installation& i, std::size_t size) {
 
 std::vector<FailureCase> FailureCases() {
     return {
-        {"RENEGADE DAT missing", NoRenegadeDat, 2, {PathNoGood, ""}, true, 2},
+        {"RENEGADE DAT missing", NoRenegadeDat, 2, {PathNoGood, DriveAdviceLine, ""}, true, 2},
         {"record names a directory without RENEGADE DAT",
          nullptr,
          2,
-         {"C:\\RENEGADE\\DATA\\RENEGADE.DAT - Path no good, Please correct configuration!", ""},
+         {"C:\\RENEGADE\\DATA\\RENEGADE.DAT - Path no good, Please correct configuration!",
+          DriveAdviceLine, ""},
          true,
          2,
          "C:\\RENEGADE\\DATA\\"},
@@ -200,7 +203,7 @@ std::vector<FailureCase> FailureCases() {
              NoSchemeDatFile(i);
          },
          9,
-         {PathNoGood, ""},
+         {PathNoGood, DriveAdviceLine, ""},
          true,
          9},
         {"data directory missing",
@@ -269,20 +272,34 @@ TEST_P(RenegadeFileFaults, FirstFaultIsReportedInBrightWhite) {
     install.writeProgramFile(record);
 
     EXPECT_EQ(startUp(), SessionEnded::ScriptRanOut) << "waits for a key";
-    const int promptRow = 4 + static_cast<int>(c.lines.size());
     EXPECT_TRUE(RowsBlank(t.screen(), 3, 3));
-    for (std::size_t i = 0; i < c.lines.size(); ++i) {
-        const int row = 4 + static_cast<int>(i);
-        EXPECT_EQ(t.row(row), c.lines[i]) << "row " << row;
-        EXPECT_TRUE(ShowsAt(t.screen(), row, 1, c.lines[i], 15, 0));
+    int row = 4;
+    for (const char* line : c.lines) {
+        if (line == std::string_view(DriveAdviceLine)) {
+            // C: is the start directory here; the line wraps as long as the path is.
+            const std::string advice = DriveAdvice(program.dos, c.path, "");
+            const int rows = static_cast<int>(advice.size() + ScreenCols - 1) / ScreenCols;
+            std::string shown;
+            for (int r = row; r < row + rows; ++r) {
+                shown += t.text(r, 1, ScreenCols);
+            }
+            EXPECT_EQ(shown.substr(0, advice.size()), advice);
+            EXPECT_NE(advice.find("C: is "), std::string::npos) << advice;
+            row += rows;
+            continue;
+        }
+        EXPECT_EQ(t.row(row), line) << "row " << row;
+        EXPECT_TRUE(ShowsAt(t.screen(), row, 1, line, 15, 0));
+        ++row;
     }
+    const int promptRow = row;
     EXPECT_TRUE(promptOn(promptRow));
     EXPECT_TRUE(RowsBlank(t.screen(), promptRow + 1, ScreenRows));
 
     TestConsole banner;
     TitleBanner(banner.console());
-    for (int row = 1; row <= 2; ++row) {
-        EXPECT_EQ(t.row(row), banner.row(row)) << "the title is drawn afresh";
+    for (int bannerRow = 1; bannerRow <= 2; ++bannerRow) {
+        EXPECT_EQ(t.row(bannerRow), banner.row(bannerRow)) << "the title is drawn afresh";
     }
 
     if (c.toSetup) {
