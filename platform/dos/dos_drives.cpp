@@ -95,10 +95,14 @@ const Drive* DriveTable::find(char letter) const {
 }
 
 DriveTableResult ParseDriveTable(std::optional<std::string_view> value, const fs::path& startDir,
-                                 const DirectoryCheck& canonicalDir) {
+                                 const DirectoryCheck& canonicalDir,
+                                 const std::vector<Drive>& native) {
     const auto start = canonicalDir(startDir);
     if (!start) {
         return {std::nullopt, "cannot find the start directory " + startDir.string()};
+    }
+    if (!value && !native.empty()) {
+        return {withCurrentDrive(native, *start), {}};
     }
     if (!value) {
         return {withCurrentDrive({Drive{'C', *start, {}}}, *start), {}};
@@ -142,6 +146,12 @@ DriveTableResult ParseDriveTable(std::optional<std::string_view> value, const fs
     if (drives.empty()) {
         return {std::nullopt, failure("names no drive")};
     }
+    for (const Drive& own : native) {
+        if (std::none_of(drives.begin(), drives.end(),
+                         [&](const Drive& d) { return d.letter == own.letter; })) {
+            drives.push_back(own);
+        }
+    }
     return {withCurrentDrive(std::move(drives), *start), {}};
 }
 
@@ -162,7 +172,7 @@ DriveTableResult LoadDriveTable() {
     }
     const char* value = std::getenv(kDrivesVariable);
     return ParseDriveTable(value ? std::optional<std::string_view>(value) : std::nullopt, start,
-                           CanonicalDirectory);
+                           CanonicalDirectory, NativeDrives());
 }
 
 } // namespace tovik

@@ -55,9 +55,15 @@ struct DriveTableResult {
 // holds the start directory most closely; its current directory is the rest of the start
 // directory, or its root when a part of that is no DOS name. When no drive holds the start
 // directory, the first drive named is current, at its root.
+// Where the host has drives of its own (Windows), `native` holds them: each is a drive of
+// the view unless the value names its letter, and without a value they are the view.
 DriveTableResult ParseDriveTable(std::optional<std::string_view> value,
                                  const std::filesystem::path& startDir,
-                                 const DirectoryCheck& canonicalDir);
+                                 const DirectoryCheck& canonicalDir,
+                                 const std::vector<Drive>& native = {});
+
+// The host's own drive letters and their roots (Windows: C: is C:\); none on Linux.
+std::vector<Drive> NativeDrives();
 
 // The check on the host's file system.
 std::optional<std::filesystem::path> CanonicalDirectory(const std::filesystem::path& dir);

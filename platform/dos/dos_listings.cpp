@@ -1,6 +1,7 @@
 #include "platform/dos/dos_listings.h"
 
 #include "platform/dos/dos_name.h"
+#include "platform/files/file_faults.h"
 
 #include <algorithm>
 
@@ -55,7 +56,8 @@ DosListings::Names DosListings::visible(const fs::path& dir, bool& exists, IoErr
         return nullptr;
     }
     auto shared = std::make_shared<const std::vector<std::string>>(std::move(*names));
-    if (exists && StampProvesListing(stamp, lookedAt, hostfs::TimeGrainNs())) {
+    if (exists && faults::ListingsMayBeKept() &&
+        StampProvesListing(stamp, lookedAt, hostfs::TimeGrainNs())) {
         listings_.emplace(key, Listing{stamp, shared});
     }
     return shared;

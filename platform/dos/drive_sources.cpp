@@ -186,7 +186,7 @@ LoadedDrives LoadDrives(const std::string& programPath, const std::string& remem
         return {{std::nullopt, "cannot read the current directory: " + ec.message()}, {}};
     }
     if (const char* value = std::getenv(kDrivesVariable)) {
-        return {ParseDriveTable(std::string_view(value), start, CanonicalDirectory),
+        return {ParseDriveTable(std::string_view(value), start, CanonicalDirectory, NativeDrives()),
                 kDrivesVariable};
     }
     std::vector<DriveMapping> candidates;
@@ -205,12 +205,12 @@ LoadedDrives LoadDrives(const std::string& programPath, const std::string& remem
         if (!candidate.value) {
             continue;
         }
-        auto parsed = ParseDriveTable(*candidate.value, start, CanonicalDirectory);
+        auto parsed = ParseDriveTable(*candidate.value, start, CanonicalDirectory, NativeDrives());
         if (parsed.table) {
             return {std::move(parsed), candidate.source};
         }
     }
-    return {ParseDriveTable(std::nullopt, start, CanonicalDirectory), {}};
+    return {ParseDriveTable(std::nullopt, start, CanonicalDirectory, NativeDrives()), {}};
 }
 
 } // namespace tovik

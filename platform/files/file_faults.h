@@ -29,6 +29,11 @@ enum class Operation {
 // which may also end the process there as a crash would.
 int Check(Operation operation, std::string_view path);
 
+// Whether the DOS view may keep a directory's listing from one use to the next. Always, but
+// while a test has armed a fault: its count of operations must not depend on how long
+// ago the test made its directories.
+bool ListingsMayBeKept();
+
 // What Check may also say of a flush: report success without making anything durable, as
 // a program that left the flush out would. Only tests say it.
 inline constexpr int Skip = -1;

@@ -6,4 +6,8 @@ int Check(Operation, std::string_view) {
     return 0;
 }
 
+bool ListingsMayBeKept() {
+    return true;
+}
+
 } // namespace tovik::faults

@@ -96,6 +96,36 @@ struct ErrorCase {
     const char* says;
 };
 
+// A host with drives of its own (Windows): they are the view, and TOVIK_DRIVES moves the
+// letters it names elsewhere, as a DOSBox mount does.
+TEST(ParseDriveTable, TheHostsOwnDrivesUnlessTheMappingNamesThem) {
+    const std::vector<Drive> native = {{'C', "/srv/bb", {}}, {'D', "/srv/bbs", {}}};
+    const struct {
+        const char* value;
+        const char* start;
+        std::string expected; // letter=directory of each drive in order, then the current one
+    } cases[] = {
+        {nullptr, "/srv/bbs/bbs", "C=/srv/bb D=/srv/bbs current D:\\BBS"},
+        {"C=/home/sysop/dosbox", "/home/sysop/dosbox/bbs",
+         "C=/home/sysop/dosbox D=/srv/bbs current C:\\BBS"},
+        {"E=/start", "/srv/bb", "E=/start C=/srv/bb D=/srv/bbs current C:\\"},
+    };
+    for (const auto& c : cases) {
+        const auto result =
+            ParseDriveTable(c.value ? std::optional<std::string_view>(c.value) : std::nullopt,
+                            c.start, fakeHost(), native);
+        ASSERT_TRUE(result.table) << result.error;
+        std::string shown;
+        for (const Drive& drive : result.table->drives()) {
+            shown += std::string(1, drive.letter) + "=" + drive.hostDir.generic_string() + " ";
+        }
+        const char current = result.table->currentDrive();
+        shown +=
+            "current " + std::string(1, current) + ":\\" + *result.table->currentDirectory(current);
+        EXPECT_EQ(shown, c.expected) << (c.value ? c.value : "unset");
+    }
+}
+
 TEST(ParseDriveTable, ErrorsAreOneLineEach) {
     const ErrorCase cases[] = {
         {"C=/nope", "\"/nope\" is not an existing directory"},

@@ -32,7 +32,9 @@ struct SweepCase {
     std::string tmpAtStart{};
     bool noListAtStart = false;
     // Some flushes only hasten what the next start would do anyway: a cut that undoes the
-    // recovery leaves the same leftovers, and the next start recovers them again.
+    // recovery leaves the same leftovers, and the next start recovers them again. And Setup
+    // replaces two files in one directory (the program file, then the remembered mapping
+    // beside it): the second's flush of that directory makes the first rename durable too.
     bool everyFlushMatters = true;
 };
 
@@ -63,7 +65,16 @@ inline const SweepCase SweepCases[] = {
     {"alphabetize", StartList, Script({"A", "y", " "}),
      ListRecord("HUG") + ListRecord("KISS") + ListRecord("SMILE"), false},
     // Tab to the scheme field, the next scheme, Enter, Yes.
-    {"setup save", StartList, Script({"S", "\t\t", "+", "\r", "y"}), StartList, false, 2},
+    {"setup save",
+     StartList,
+     Script({"S", "\t\t", "+", "\r", "y"}),
+     StartList,
+     false,
+     2,
+     false,
+     {},
+     false,
+     false},
     {"make ACTIONS ASC", StartList, Script({"M"}), StartList, false, 0, true},
     // A rewrite cut off before the new list took the name: the new one may be partial.
     {"recovery of the original", StartList, Script({" "}), StartList, false, 0, false,

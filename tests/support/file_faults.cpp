@@ -169,6 +169,12 @@ int Check(Operation operation, std::string_view path) {
     return here ? s.armed.error : 0;
 }
 
+bool ListingsMayBeKept() {
+    const test::Fault& armed = state().armed;
+    return armed.at == 0 && armed.skipFlush == 0 && armed.linkError == 0 &&
+           armed.durableDirs.empty() && !armed.act;
+}
+
 } // namespace faults
 
 namespace test {
