@@ -27,7 +27,7 @@ constexpr std::string_view PackagedPath;
 
 constexpr std::string_view Usage =
     "Usage: tovik [--]\n"
-    "       tovik check [FILE...]\n"
+    "       tovik check [--] [FILE...]\n"
     "       tovik --help | -h\n"
     "       tovik --version\n"
     "\n"

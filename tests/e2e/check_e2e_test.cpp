@@ -143,7 +143,7 @@ TEST(CheckE2e, HelpShowsTheSubcommand) {
         SCOPED_TRACE(args.back());
         const ProcessResult result = runProcess(tovikBinary(), args, NoScreen);
         EXPECT_EQ(result.status, 0);
-        EXPECT_NE(result.out.find("tovik check [FILE...]"), std::string::npos);
+        EXPECT_NE(result.out.find("tovik check [--] [FILE...]"), std::string::npos);
     }
 }
 

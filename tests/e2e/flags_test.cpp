@@ -82,7 +82,7 @@ TEST(Flags, CommandLinesOfTheShell) {
 
 TEST(Flags, HelpListsEveryForm) {
     const ProcessResult result = runProcess(tovikBinary(), {"--help"}, {});
-    for (const char* form : {"Usage: tovik [--]\n", "tovik check [FILE...]\n",
+    for (const char* form : {"Usage: tovik [--]\n", "tovik check [--] [FILE...]\n",
                              "tovik --help | -h\n", "tovik --version\n", "- for standard input"}) {
         EXPECT_NE(result.out.find(form), std::string::npos) << form;
     }
