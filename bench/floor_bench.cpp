@@ -18,8 +18,6 @@
 namespace tovik::bench {
 namespace {
 
-constexpr std::size_t Block = 64 * 1024; // what the line reader asks for at a time
-
 int OpenOrSkip(benchmark::State& state, const std::string& path, int flags) {
     const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {

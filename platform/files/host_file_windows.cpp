@@ -22,13 +22,15 @@ HANDLE handleOf(std::intptr_t fd) {
 // one a test injects, is given.
 struct FaultCodes {
     IoFault fault;
-    std::array<DWORD, 4> codes;
+    std::array<DWORD, 5> codes;
     int errnoValue; // what a test arms for it
 };
 constexpr std::array<FaultCodes, 12> FaultTable{{
-    // ERROR_DIRECTORY: a file where the path wants a directory, as ENOTDIR.
+    // ERROR_DIRECTORY: a file where the path wants a directory, as ENOTDIR; no file can
+    // have a name the system calls invalid.
     {IoFault::Missing,
-     {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_BAD_NETPATH, ERROR_DIRECTORY},
+     {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_BAD_NETPATH, ERROR_DIRECTORY,
+      ERROR_INVALID_NAME},
      ENOENT},
     {IoFault::Exists, {ERROR_ALREADY_EXISTS, ERROR_FILE_EXISTS, ERROR_DIR_NOT_EMPTY, 0}, EEXIST},
     {IoFault::NoSpace, {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL, 0, 0}, ENOSPC},
@@ -38,7 +40,7 @@ constexpr std::array<FaultCodes, 12> FaultTable{{
     {IoFault::NotPermitted, {ERROR_PRIVILEGE_NOT_HELD, 0, 0, 0}, EPERM},
     {IoFault::CrossDevice, {ERROR_NOT_SAME_DEVICE, 0, 0, 0}, EXDEV},
     {IoFault::Unsupported, {ERROR_NOT_SUPPORTED, ERROR_INVALID_FUNCTION, 0, 0}, ENOSYS},
-    {IoFault::Invalid, {ERROR_INVALID_PARAMETER, ERROR_INVALID_NAME, 0, 0}, EINVAL},
+    {IoFault::Invalid, {ERROR_INVALID_PARAMETER, 0, 0, 0, 0}, EINVAL},
     {IoFault::TooManyLinks, {ERROR_TOO_MANY_LINKS, 0, 0, 0}, EMLINK},
     {IoFault::NoDrive, {ERROR_INVALID_DRIVE, 0, 0, 0}, ENODEV},
     {IoFault::Damaged, {ERROR_CRC, ERROR_READ_FAULT, ERROR_WRITE_FAULT, ERROR_HANDLE_EOF}, EIO},
