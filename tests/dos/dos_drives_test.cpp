@@ -159,6 +159,11 @@ TEST(ParseDriveTable, PathsAreComparedCanonically) {
     tree.dir("real/bbs/data");
     std::error_code ec;
     fs::create_directory_symlink(tree.root() / "real", tree.root() / "link", ec);
+#ifdef _WIN32
+    if (ec) {
+        GTEST_SKIP() << "this account may make no symbolic links: " << ec.message();
+    }
+#endif
     ASSERT_FALSE(ec) << ec.message();
 
     const std::string value = "C=" + (tree.root() / "link").string();

@@ -260,7 +260,7 @@ TEST_F(DosViewTest, AFailureToLookIsNeverTakenForAbsence) {
 TEST(ExePath, IsThisTestProgram) {
     const fs::path path = ExePath();
     EXPECT_TRUE(path.is_absolute()) << path;
-    EXPECT_EQ(path.filename(), "dos_tests");
+    EXPECT_EQ(path.stem().string(), "dos_tests"); // "dos_tests.exe" on Windows
     EXPECT_EQ(path, path.lexically_normal());
 }
 
