@@ -11,6 +11,7 @@ std::optional<std::string> FindRenegadeDirectory(const DosView& dos) {
         const std::string root = std::string(1, drive.letter) + ":\\";
         if (current && !drive.currentDir.empty()) {
             candidates.push_back(root + drive.currentDir + "\\");
+            candidates.push_back(root + drive.currentDir + "\\RENEGADE\\");
         }
         candidates.push_back(root);
         candidates.push_back(root + "RENEGADE\\");

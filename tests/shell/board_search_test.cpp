@@ -22,6 +22,10 @@ TEST(BoardSearch, TheCurrentDriveFirstThenTheOthers) {
     } cases[] = {
         {"only F: has one", {"f/RENEGADE"}, "", "F:\\RENEGADE\\"},
         {"the current directory before the root's", {"f/RENEGADE", "f/BBS"}, "BBS", "F:\\BBS\\"},
+        {"the current directory's \\RENEGADE\\ next",
+         {"f/RENEGADE", "f/BBS/RENEGADE"},
+         "BBS",
+         "F:\\BBS\\RENEGADE\\"},
         {"the root before \\RENEGADE\\", {"f", "f/RENEGADE"}, "", "F:\\"},
         {"the current drive before C:", {"c/RENEGADE", "f/RENEGADE"}, "", "F:\\RENEGADE\\"},
         {"another drive when the current has none", {"c/RENEGADE"}, "", "C:\\RENEGADE\\"},
