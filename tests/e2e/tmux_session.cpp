@@ -13,6 +13,7 @@
 #include <iostream>
 #include <iterator>
 #include <thread>
+#include <unistd.h>
 
 #ifndef TOVIK_BINARY
 #error "TOVIK_BINARY must name the program under test"
@@ -173,6 +174,19 @@ TmuxSession::~TmuxSession() {
             }
         }
         tmux({{"kill-server"}});
+        // What outlives the server's hang-up (script(1) stays, and keeps the program under
+        // it on a terminal of its own) is ended here, not left behind: every process whose
+        // command line names this session's directory.
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+            const auto pid = toInt(entry.path().filename().string());
+            std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+            const std::string command((std::istreambuf_iterator<char>(cmdline)), {});
+            if (pid && *pid > 0 && *pid != ::getpid() && !root_.empty() &&
+                command.find(root_.string()) != std::string::npos) {
+                ::kill(*pid, SIGKILL);
+            }
+        }
     }
     if (!root_.empty()) {
         std::error_code error;
