@@ -9,6 +9,7 @@
 #include <charconv>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -180,10 +181,21 @@ TmuxSession::~TmuxSession() {
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
             const auto pid = toInt(entry.path().filename().string());
-            std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
-            const std::string command((std::istreambuf_iterator<char>(cmdline)), {});
-            if (pid && *pid > 0 && *pid != ::getpid() && !root_.empty() &&
-                command.find(root_.string()) != std::string::npos) {
+            if (!pid || *pid <= 0 || *pid == ::getpid() || root_.empty()) {
+                continue;
+            }
+            // Read with plain calls: a process may end while it is read, and the stream
+            // library throws on that.
+            std::string command;
+            const int fd = ::open((entry.path() / "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                std::array<char, 4096> block{};
+                for (ssize_t n; (n = ::read(fd, block.data(), block.size())) > 0;) {
+                    command.append(block.data(), static_cast<std::size_t>(n));
+                }
+                ::close(fd);
+            }
+            if (command.find(root_.string()) != std::string::npos) {
                 ::kill(*pid, SIGKILL);
             }
         }
