@@ -151,10 +151,6 @@ std::string IoError::reason() const {
     return why.empty() ? std::string(std::strerror(code)) : why;
 }
 
-std::string IoError::message() const {
-    return "Cannot " + operation + " " + path + ": " + reason();
-}
-
 std::optional<HostFile> HostFile::open(const std::string& path, Mode mode, IoError& error,
                                        unsigned permissions) {
     const char* const operation = mode == Mode::Read ? "open" : "open for writing";
@@ -235,14 +231,6 @@ IoError HostFile::fail(const char* operation) const {
     return IoError{operation, path_, errno};
 }
 
-std::optional<std::string> HostFile::read(std::size_t size, IoError& error) {
-    std::string out;
-    if (!read(size, out, error)) {
-        return std::nullopt;
-    }
-    return out;
-}
-
 bool HostFile::read(std::size_t size, std::string& out, IoError& error) {
     if (injected(faults::Operation::Read, path_)) {
         error = fail("read");
@@ -266,28 +254,6 @@ bool HostFile::read(std::size_t size, std::string& out, IoError& error) {
     }
     out.resize(done);
     return true;
-}
-
-std::optional<std::string> HostFile::readAll(IoError& error) {
-    std::string out;
-    // One allocation of the file's size, not a string doubling its way up to it: the
-    // program file is megabytes.
-    IoError ignored;
-    out.reserve(size(ignored).value_or(0));
-    std::string chunk;
-    for (;;) {
-        if (!read(1 << 16, chunk, error)) {
-            return std::nullopt;
-        }
-        if (chunk.empty()) {
-            return out;
-        }
-        out += chunk;
-    }
-}
-
-bool HostFile::readAt(std::uint64_t offset, std::size_t size, std::string& out, IoError& error) {
-    return seek(offset, error) && read(size, out, error);
 }
 
 bool HostFile::write(std::string_view bytes, IoError& error) {

@@ -162,6 +162,28 @@ template <typename Attempt> bool patiently(Attempt attempt) {
     }
 }
 
+// A look at what a name stands for, links followed: `seen` reads the open handle and says
+// whether it could. Nothing there is no failure.
+template <typename Seen> bool lookAt(const std::string& path, IoError& error, Seen&& seen) {
+    const HANDLE h =
+        injected(faults::Operation::Stat, path) ? INVALID_HANDLE_VALUE : openToLook(path);
+    if (h == INVALID_HANDLE_VALUE) {
+        if (absent(GetLastError())) {
+            return true;
+        }
+        error = lastError("look at", path);
+        return false;
+    }
+    const bool read = seen(h);
+    const DWORD code = GetLastError();
+    CloseHandle(h);
+    if (!read) {
+        SetLastError(code);
+        error = lastError("look at", path);
+    }
+    return read;
+}
+
 // Whether `path` is this running program's own file, which Windows lets no file replace.
 bool ownImage(const std::string& path) {
     std::wstring image(32768, L'\0');
@@ -222,10 +244,6 @@ IoFault IoError::fault() const {
 
 std::string IoError::reason() const {
     return why.empty() ? windows::SystemMessage(static_cast<DWORD>(code)) : why;
-}
-
-std::string IoError::message() const {
-    return "Cannot " + operation + " " + path + ": " + reason();
 }
 
 std::optional<HostFile> HostFile::open(const std::string& path, Mode mode, IoError& error,
@@ -325,14 +343,6 @@ IoError HostFile::fail(const char* operation) const {
     return lastError(operation, path_);
 }
 
-std::optional<std::string> HostFile::read(std::size_t size, IoError& error) {
-    std::string out;
-    if (!read(size, out, error)) {
-        return std::nullopt;
-    }
-    return out;
-}
-
 bool HostFile::read(std::size_t size, std::string& out, IoError& error) {
     if (injected(faults::Operation::Read, path_)) {
         error = fail("read");
@@ -357,26 +367,6 @@ bool HostFile::read(std::size_t size, std::string& out, IoError& error) {
     }
     out.resize(done);
     return true;
-}
-
-std::optional<std::string> HostFile::readAll(IoError& error) {
-    std::string out;
-    IoError ignored;
-    out.reserve(size(ignored).value_or(0));
-    std::string chunk;
-    for (;;) {
-        if (!read(1 << 16, chunk, error)) {
-            return std::nullopt;
-        }
-        if (chunk.empty()) {
-            return out;
-        }
-        out += chunk;
-    }
-}
-
-bool HostFile::readAt(std::uint64_t offset, std::size_t size, std::string& out, IoError& error) {
-    return seek(offset, error) && read(size, out, error);
 }
 
 bool HostFile::write(std::string_view bytes, IoError& error) {
@@ -624,24 +614,7 @@ bool SyncDirectoryOf(const std::string& path, IoError& error) {
 
 bool Stamp(const std::string& path, FileStamp& stamp, IoError& error) {
     stamp = {};
-    const HANDLE h =
-        injected(faults::Operation::Stat, path) ? INVALID_HANDLE_VALUE : openToLook(path);
-    if (h == INVALID_HANDLE_VALUE) {
-        if (absent(GetLastError())) {
-            return true;
-        }
-        error = lastError("look at", path);
-        return false;
-    }
-    const bool read = stampOf(h, stamp);
-    const DWORD code = GetLastError();
-    CloseHandle(h);
-    if (!read) {
-        SetLastError(code);
-        error = lastError("look at", path);
-        return false;
-    }
-    return true;
+    return lookAt(path, error, [&](HANDLE h) { return stampOf(h, stamp); });
 }
 
 bool KindOf(const std::string& path, FileKind& kind, IoError& error) {
@@ -650,23 +623,15 @@ bool KindOf(const std::string& path, FileKind& kind, IoError& error) {
         kind = FileKind::Other;
         return true;
     }
-    const HANDLE h =
-        injected(faults::Operation::Stat, path) ? INVALID_HANDLE_VALUE : openToLook(path);
-    if (h == INVALID_HANDLE_VALUE) {
-        if (absent(GetLastError())) {
-            return true;
-        }
-        error = lastError("look at", path);
-        return false;
-    }
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool read = GetFileInformationByHandle(h, &info) != 0;
-    const bool disk = GetFileType(h) == FILE_TYPE_DISK;
-    CloseHandle(h);
-    kind = read && disk && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0
-               ? FileKind::Regular
-               : FileKind::Other;
-    return true;
+    return lookAt(path, error, [&](HANDLE h) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool read = GetFileInformationByHandle(h, &info) != 0;
+        kind = read && GetFileType(h) == FILE_TYPE_DISK &&
+                       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0
+                   ? FileKind::Regular
+                   : FileKind::Other;
+        return true;
+    });
 }
 
 bool NameInUse(const std::string& path, bool& inUse, IoError& error) {

@@ -117,24 +117,6 @@ ListLock::Outcome ListLock::tryTake(const std::string& listPath, std::optional<L
     return Outcome::Taken;
 }
 
-ListLock::ListLock(ListLock&& other) noexcept
-    : dirFd_(std::exchange(other.dirFd_, -1)), fileFd_(std::exchange(other.fileFd_, -1)),
-      note_(std::move(other.note_)) {}
-
-ListLock& ListLock::operator=(ListLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        dirFd_ = std::exchange(other.dirFd_, -1);
-        fileFd_ = std::exchange(other.fileFd_, -1);
-        note_ = std::move(other.note_);
-    }
-    return *this;
-}
-
-ListLock::~ListLock() {
-    release();
-}
-
 void ListLock::release() {
     if (dirFd_ == -1) {
         return;
