@@ -197,6 +197,7 @@ StartUpResult StartUp(Program& program) {
     }
     // The recovery and the correction change the list: never while another copy does.
     const auto lock = TakeListLock(console, program.dos, program.List, OnGivingUp::EndProgram);
+    const DosView::Step step(program.dos);
     RecoverInterruptedRewrite(ScreenFailure(console), program.dos, program.List.Files);
     LoadActionList(console, program.dos, program.List);
     NoteListLoaded(program.console, program.dos, program.List);

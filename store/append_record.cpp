@@ -119,6 +119,7 @@ bool appendByRewrite(const StoreFailure& failure, const DosView& dos, ActionList
 } // namespace
 
 bool AppendRecord(const StoreFailure& failure, const DosView& dos, ActionList& list) {
+    const DosView::Step step(dos);
     bool exists = false;
     IoError error;
     if (!dos.FileExists(list.Files.Lst, exists, error)) {

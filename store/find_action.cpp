@@ -60,6 +60,7 @@ void FindActionInFile(const StoreFailure& failure, const DosView& dos, ActionLis
 
 ListSnapshot ReadListSnapshot(const StoreFailure& failure, const DosView& dos,
                               const ActionList& list, std::string_view name) {
+    const DosView::Step step(dos);
     ListSnapshot snapshot;
     IoError error;
     FileStamp before;

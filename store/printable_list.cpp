@@ -52,6 +52,7 @@ std::string PrintableList(const ActionTable& table, int renegadeVersion) {
 
 void MakeActionList(const StoreFailure& failure, const DosView& dos, const ActionTable& table,
                     std::string_view miscDir, int renegadeVersion) {
+    const DosView::Step step(dos);
     // Written aside and renamed into place: callers see the old list whole until the new one
     // is complete, and a full disk leaves the old one as it was.
     const std::string asc = std::string(miscDir) + "ACTIONS.ASC";

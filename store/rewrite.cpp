@@ -87,6 +87,7 @@ std::vector<std::string> NamesAfter(const ActionTable& table, const ListChange& 
 RewriteOutcome RewriteList(const StoreFailure& failure, const DosView& dos, const ListFiles& files,
                            const std::optional<FileStamp>& expected, std::vector<std::string> names,
                            const std::function<bool(const StoreFailure& failure)>& write) {
+    const DosView::Step step(dos);
     const RewriteFailure guard(failure, dos, files);
     if (!write(guard)) {
         guard.removeTmp();

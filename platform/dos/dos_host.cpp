@@ -2,6 +2,8 @@
 
 #include "platform/dos/dos_name.h"
 
+#include <algorithm>
+
 namespace tovik {
 namespace fs = std::filesystem;
 
@@ -22,7 +24,12 @@ bool FindHostEntry(DosListings& listings, const fs::path& dir, std::string_view 
         }
     }
     bool exists = false;
-    const auto names = listings.visible(dir, exists, error);
+    auto names = listings.visible(dir, exists, error);
+    if (names && IsDosName(wanted) && std::binary_search(names->begin(), names->end(), wanted)) {
+        // A kept listing older than the look that found the name gone.
+        listings.forget(dir);
+        names = listings.visible(dir, exists, error);
+    }
     if (!names) {
         return false;
     }
@@ -31,7 +38,9 @@ bool FindHostEntry(DosListings& listings, const fs::path& dir, std::string_view 
             entry = name;
             return true;
         }
-        if (!entry && DosUpper(name) == wanted) {
+        if (!entry && name.size() == wanted.size() &&
+            std::equal(name.begin(), name.end(), wanted.begin(),
+                       [](char a, char b) { return DosUpper(a) == b; })) {
             entry = name;
         }
     }

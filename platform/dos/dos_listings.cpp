@@ -13,6 +13,9 @@ constexpr std::int64_t NsPerSecond = 1000000000;
 // FAT keeps modification times in 2 seconds, others in 1 second or finer; and a file
 // system's clock may be a little behind ours.
 constexpr std::int64_t Quiet = 2 * NsPerSecond;
+// How long a step may answer from a listing its stamp cannot prove: one step takes
+// milliseconds, and one that waits on a slow disk must still not answer from an old state.
+constexpr std::int64_t StepHold = NsPerSecond / 2;
 
 std::optional<std::vector<std::string>> readVisible(const fs::path& dir, bool& exists,
                                                     IoError& error) {
@@ -37,6 +40,12 @@ bool StampProvesListing(const FileStamp& stamp, std::int64_t lookedAtNs, std::in
     return stamp.exists && std::max(stamp.modifiedNs, stamp.changedNs) + Quiet + tick < lookedAtNs;
 }
 
+bool DosListings::usable(const Listing& listing, const FileStamp& stamp,
+                         std::int64_t nowNs) const {
+    return stamp.exists && listing.stamp == stamp &&
+           (listing.proven || (steps_ > 0 && nowNs - listing.readAtNs < StepHold));
+}
+
 DosListings::Names DosListings::visible(const fs::path& dir, bool& exists, IoError& error) {
     const std::string key = dir.string();
     const std::int64_t lookedAt = hostfs::NowNs();
@@ -46,7 +55,7 @@ DosListings::Names DosListings::visible(const fs::path& dir, bool& exists, IoErr
         return nullptr;
     }
     if (const auto kept = listings_.find(key);
-        kept != listings_.end() && stamp.exists && kept->second.stamp == stamp) {
+        kept != listings_.end() && usable(kept->second, stamp, lookedAt)) {
         exists = true;
         return kept->second.names;
     }
@@ -56,15 +65,25 @@ DosListings::Names DosListings::visible(const fs::path& dir, bool& exists, IoErr
         return nullptr;
     }
     auto shared = std::make_shared<const std::vector<std::string>>(std::move(*names));
-    if (exists && faults::ListingsMayBeKept() &&
-        StampProvesListing(stamp, lookedAt, hostfs::TimeGrainNs())) {
-        listings_.emplace(key, Listing{stamp, shared});
+    const bool proven = StampProvesListing(stamp, lookedAt, hostfs::TimeGrainNs());
+    if (exists && faults::ListingsMayBeKept() && (proven || steps_ > 0)) {
+        listings_.emplace(key, Listing{stamp, shared, proven, lookedAt});
     }
     return shared;
 }
 
 void DosListings::forget(const fs::path& dir) {
     listings_.erase(dir.string());
+}
+
+void DosListings::beginStep() {
+    ++steps_;
+}
+
+void DosListings::endStep() {
+    if (steps_ > 0 && --steps_ == 0) {
+        std::erase_if(listings_, [](const auto& kept) { return !kept.second.proven; });
+    }
 }
 
 } // namespace tovik

@@ -14,7 +14,9 @@ namespace tovik {
 // hold thousands of files, and one change looks up several names in it: a listing is kept
 // while the directory's own stamp (one look per use) says it is unchanged, and only where
 // that stamp proves it: a directory changed in the last two seconds, so recently that a
-// later change could bear the same times, is listed again at every use.
+// later change could bear the same times, is listed again at every use. Within one step of
+// the program (see DosView::Step), a listing its stamp cannot prove answers the step's
+// further names all the same, for a moment at most: one step sees one state of the directory.
 class DosListings {
 public:
     using Names = std::shared_ptr<const std::vector<std::string>>;
@@ -27,12 +29,21 @@ public:
     // The program changed `dir` itself: its listing is read afresh at the next use.
     void forget(const std::filesystem::path& dir);
 
+    // Steps nest; when the outermost ends, what only a step kept is dropped.
+    void beginStep();
+    void endStep();
+
 private:
     struct Listing {
         FileStamp stamp;
         Names names;
+        bool proven;          // by the stamp: kept across steps
+        std::int64_t readAtNs; // when it was read, for one step's use of an unproven one
     };
+    bool usable(const Listing& listing, const FileStamp& stamp, std::int64_t nowNs) const;
+
     std::map<std::string, Listing, std::less<>> listings_;
+    int steps_ = 0;
 };
 
 // Whether a directory's stamp, taken at `lookedAtNs` (the host's clock, read before the

@@ -39,6 +39,20 @@ public:
     // Deletes a file by its DOS name; a directory is refused, as DOS does.
     bool Delete(std::string_view path, IoError& error) const;
 
+    // While one lives, the names looked up are answered from one listing per directory, as
+    // long as the directory's stamp is unchanged and the listing is a moment old at most.
+    // For work that waits on nobody: one change of the list, the checks at start-up.
+    class Step {
+    public:
+        explicit Step(const DosView& dos) : listings_(dos.listings_) { listings_.beginStep(); }
+        ~Step() { listings_.endStep(); }
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        DosListings& listings_;
+    };
+
 private:
     // The directory a host path is in, read afresh after a change of ours there.
     void changed(const std::filesystem::path& host) const;

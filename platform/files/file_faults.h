@@ -29,9 +29,10 @@ enum class Operation {
 // which may also end the process there as a crash would.
 int Check(Operation operation, std::string_view path);
 
-// Whether the DOS view may keep a directory's listing from one use to the next. Always, but
-// while a test has armed a fault: its count of operations must not depend on how long
-// ago the test made its directories.
+// Whether the DOS view may keep a directory's listing from one use to the next. Always in
+// the program; in tests only where a test asks for it and has armed no fault: a count of
+// operations must not depend on how long ago a test made its directories, nor on whether
+// a fault is armed.
 bool ListingsMayBeKept();
 
 // What Check may also say of a flush: report success without making anything durable, as

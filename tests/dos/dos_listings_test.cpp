@@ -65,7 +65,9 @@ protected:
         for (int i = 0; i < 50; ++i) {
             tree_.file("c/bbs/F" + std::to_string(i) + ".ANS");
         }
+        test::KeepListings(true);
     }
+    ~DosListingsTest() override { test::KeepListings(false); }
 
     DosView makeView() {
         tree_.dir("c/bbs");
@@ -251,6 +253,53 @@ TEST_F(DosListingsTest, AListingThatFailsAfterOneThatWorkedIsAFailure) {
     EXPECT_FALSE(call(failed));
     EXPECT_EQ(failed.code, EIO);
     test::DisarmFaults();
+}
+
+// One step answers its names from one listing, even of a directory it has just changed; a
+// change another program makes that moves the directory's stamp is still seen, and so is
+// the step's end.
+TEST_F(DosListingsTest, AStepListsAChangedDirectoryOnce) {
+    tree_.file("c/bbs/ACTIONS.LST", "list");
+    // Changed just now: no listing of it is kept between steps.
+    EXPECT_EQ(listings([&] { hostPath("C:\\BBS\\ACTIONS.TMP"); }), 2);
+    EXPECT_EQ(listings([&] { hostPath("C:\\BBS\\ACTIONS.TMP"); }), 2);
+    {
+        const DosView::Step step(view_);
+        EXPECT_EQ(listings([&] {
+                      hostPath("C:\\BBS\\ACTIONS.TMP");
+                      hostPath("C:\\BBS\\ACTIONS.BAK");
+                      EXPECT_TRUE(exists("C:\\BBS\\ACTIONS.*"));
+                  }),
+                  2);
+    }
+    EXPECT_EQ(listings([&] { hostPath("C:\\BBS\\ACTIONS.BAK"); }), 2);
+
+    settle();
+    const DosView::Step step(view_);
+    hostPath("C:\\BBS\\ACTIONS.BAK");
+    Put(onC("bbs/actions.bak")); // the directory's times move on from settled ones
+    EXPECT_EQ(hostPath("C:\\BBS\\ACTIONS.BAK"), onC("bbs/actions.bak"));
+}
+
+TEST_F(DosListingsTest, AStepAnswersFromAListingForAMomentOnly) {
+    tree_.file("c/bbs/ACTIONS.LST", "list");
+    const DosView::Step step(view_);
+    hostPath("C:\\BBS\\ACTIONS.TMP");
+    EXPECT_EQ(listings([&] { hostPath("C:\\BBS\\ACTIONS.TMP"); }), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(listings([&] { hostPath("C:\\BBS\\ACTIONS.TMP"); }), 2); // c/ and bbs/ again
+}
+
+// Within a step the program removes its own file by its host path: the name is gone at once,
+// whatever the kept listing says.
+TEST_F(DosListingsTest, AStepSeesItsOwnFileGone) {
+    tree_.file("c/bbs/ACTIONS.TMP", "new");
+    const DosView::Step step(view_);
+    EXPECT_FALSE(exists("C:\\BBS\\ACTIONS.BAK"));
+    IoError error;
+    ASSERT_TRUE(hostfs::Remove(onC("bbs/ACTIONS.TMP").string(), error)) << error.message();
+    EXPECT_FALSE(exists("C:\\BBS\\ACTIONS.TMP"));
+    EXPECT_EQ(hostPath("C:\\BBS\\ACTIONS.TMP"), onC("bbs/ACTIONS.TMP"));
 }
 
 } // namespace

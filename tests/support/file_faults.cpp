@@ -39,6 +39,7 @@ struct FaultState {
     std::map<std::string, DurableDir> dirs; // by the directory's path as armed
     std::map<FileId, std::string> contents; // what each file's last flush made durable
     std::uint64_t retired = 0;              // numbers for files removed since arming
+    bool keepListings = false;              // see KeepListings
 };
 
 FaultState& state() {
@@ -171,7 +172,7 @@ int Check(Operation operation, std::string_view path) {
 
 bool ListingsMayBeKept() {
     const test::Fault& armed = state().armed;
-    return armed.at == 0 && armed.skipFlush == 0 && armed.linkError == 0 &&
+    return state().keepListings && armed.at == 0 && armed.skipFlush == 0 && armed.linkError == 0 &&
            armed.durableDirs.empty() && !armed.act;
 }
 
@@ -223,6 +224,10 @@ void CutPower() {
         }
     }
     std::_Exit(CrashStatus);
+}
+
+void KeepListings(bool keep) {
+    state().keepListings = keep;
 }
 
 void DisarmFaults() {

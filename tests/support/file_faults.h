@@ -32,6 +32,9 @@ inline constexpr int CrashStatus = 86;
 // Arms one fault and restarts the count; every operation is counted whether armed or not.
 void ArmFault(const Fault& fault);
 void DisarmFaults();
+// Lets the DOS view keep listings as the program does, while no fault is armed; tests that
+// count operations leave it off, so that every run of a sweep makes the same ones.
+void KeepListings(bool keep);
 // A power cut now, as the armed fault's durableDirs see it: each file there back to what
 // its last flush made durable (a file never flushed is empty), each directory's names back
 // to its last flush (renames, links, creations and removals since then undone); then the
