@@ -74,6 +74,7 @@ HostFile createFresh(const StoreFailure& failure, const DosView& dos, std::strin
     if (!file) {
         failure.ioError(error);
     }
+    dos.Made(*host);
     return std::move(*file);
 }
 

@@ -36,14 +36,23 @@ bool FindFirstMatch(DosListings& listings, const DriveTable& drives, std::string
         found = entry.has_value();
         return true;
     }
+    // Below the root "." and ".." are found first: a pattern they match (*.* for one) asks
+    // only whether the directory is there, which needs no listing of a full one.
+    const bool matchesDots = MatchesDosPattern(pattern, ".") || MatchesDosPattern(pattern, "..");
+    if (matchesDots && dir.size() > 3) {
+        FileKind kind = FileKind::Absent;
+        if (!hostfs::KindOf(hostDir->string(), kind, error)) {
+            return false;
+        }
+        found = kind == FileKind::Other;
+        return true;
+    }
     bool exists = false;
     const auto names = listings.visible(*hostDir, exists, error);
     if (!names) {
         return false;
     }
-    const bool dots = exists && dir.size() > 3; // the root has no "." and ".."
-    found = (dots && (MatchesDosPattern(pattern, ".") || MatchesDosPattern(pattern, ".."))) ||
-            std::any_of(names->begin(), names->end(), [pattern](const std::string& name) {
+    found = std::any_of(names->begin(), names->end(), [pattern](const std::string& name) {
                 return MatchesDosPattern(pattern, name);
             });
     return true;

@@ -25,7 +25,7 @@ bool FindHostEntry(DosListings& listings, const fs::path& dir, std::string_view 
     }
     bool exists = false;
     auto names = listings.visible(dir, exists, error);
-    if (names && IsDosName(wanted) && std::binary_search(names->begin(), names->end(), wanted)) {
+    if (names && IsDosName(wanted) && std::find(names->begin(), names->end(), wanted) != names->end()) {
         // A kept listing older than the look that found the name gone.
         listings.forget(dir);
         names = listings.visible(dir, exists, error);
@@ -38,7 +38,8 @@ bool FindHostEntry(DosListings& listings, const fs::path& dir, std::string_view 
             entry = name;
             return true;
         }
-        if (!entry && name.size() == wanted.size() &&
+        // Of the other spellings, the first in byte order.
+        if ((!entry || name < *entry) && name.size() == wanted.size() &&
             std::equal(name.begin(), name.end(), wanted.begin(),
                        [](char a, char b) { return DosUpper(a) == b; })) {
             entry = name;

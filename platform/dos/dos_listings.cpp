@@ -30,7 +30,6 @@ std::optional<std::vector<std::string>> readVisible(const fs::path& dir, bool& e
         names.clear(); // gone, or never there: it shows nothing
     }
     std::erase_if(names, [](const std::string& name) { return !IsDosName(name); });
-    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -74,6 +73,28 @@ DosListings::Names DosListings::visible(const fs::path& dir, bool& exists, IoErr
 
 void DosListings::forget(const fs::path& dir) {
     listings_.erase(dir.string());
+}
+
+void DosListings::made(const fs::path& dir, const std::string& name) {
+    const auto kept = listings_.find(dir.string());
+    if (steps_ == 0 || kept == listings_.end()) {
+        return;
+    }
+    FileStamp stamp;
+    IoError error;
+    if (!hostfs::Stamp(kept->first, stamp, error) || !stamp.exists) {
+        listings_.erase(kept);
+        return;
+    }
+    Listing& listing = kept->second;
+    if (IsDosName(name) &&
+        std::find(listing.names->begin(), listing.names->end(), name) == listing.names->end()) {
+        auto names = std::make_shared<std::vector<std::string>>(*listing.names);
+        names->push_back(name);
+        listing.names = std::move(names);
+    }
+    listing.stamp = stamp;
+    listing.proven = false;
 }
 
 void DosListings::beginStep() {

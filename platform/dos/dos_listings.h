@@ -22,12 +22,17 @@ public:
     using Names = std::shared_ptr<const std::vector<std::string>>;
 
     // The entries of a host directory that the DOS view shows, those with valid 8.3 names,
-    // as the host spells them, in byte order. A directory that is not there shows none
+    // as the host spells them, in the host's order. A directory that is not there shows none
     // (`exists` tells); one that cannot be read or looked at is a failure (null).
     Names visible(const std::filesystem::path& dir, bool& exists, IoError& error);
 
     // The program changed `dir` itself: its listing is read afresh at the next use.
     void forget(const std::filesystem::path& dir);
+
+    // Within a step, the program made the file `name` in `dir` itself, right after a look
+    // there: a listing the step keeps takes the name and the directory's new stamp, so that
+    // the step's next look needs no new listing.
+    void made(const std::filesystem::path& dir, const std::string& name);
 
     // Steps nest; when the outermost ends, what only a step kept is dropped.
     void beginStep();

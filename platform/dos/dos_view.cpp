@@ -48,6 +48,10 @@ bool DosView::Delete(std::string_view path, IoError& error) const {
     return true;
 }
 
+void DosView::Made(const fs::path& host) const {
+    listings_.made(host.parent_path(), host.filename().string());
+}
+
 void DosView::changed(const fs::path& host) const {
     listings_.forget(host.parent_path());
 }

@@ -39,6 +39,10 @@ public:
     // Deletes a file by its DOS name; a directory is refused, as DOS does.
     bool Delete(std::string_view path, IoError& error) const;
 
+    // The program made the file at `host` itself, by the path HostPath gave: see
+    // DosListings::made.
+    void Made(const std::filesystem::path& host) const;
+
     // While one lives, the names looked up are answered from one listing per directory, as
     // long as the directory's stamp is unchanged and the listing is a moment old at most.
     // For work that waits on nobody: one change of the list, the checks at start-up.

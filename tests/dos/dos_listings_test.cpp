@@ -302,5 +302,19 @@ TEST_F(DosListingsTest, AStepSeesItsOwnFileGone) {
     EXPECT_EQ(hostPath("C:\\BBS\\ACTIONS.TMP"), onC("bbs/ACTIONS.TMP"));
 }
 
+// What the program makes itself within a step joins the step's listing.
+TEST_F(DosListingsTest, AStepKeepsItsListingAcrossAFileItMakes) {
+    const DosView::Step step(view_);
+    const auto tmp = hostPath("C:\\BBS\\ACTIONS.TMP");
+    ASSERT_TRUE(tmp);
+    tree_.file("c/bbs/ACTIONS.TMP", "new");
+    view_.Made(*tmp);
+    EXPECT_EQ(listings([&] {
+                  EXPECT_FALSE(exists("C:\\BBS\\ACTIONS.BAK"));
+                  EXPECT_TRUE(exists("C:\\BBS\\ACTIONS.*"));
+              }),
+              0);
+}
+
 } // namespace
 } // namespace tovik
