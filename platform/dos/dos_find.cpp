@@ -53,8 +53,8 @@ bool FindFirstMatch(DosListings& listings, const DriveTable& drives, std::string
         return false;
     }
     found = std::any_of(names->begin(), names->end(), [pattern](const std::string& name) {
-                return MatchesDosPattern(pattern, name);
-            });
+        return MatchesDosPattern(pattern, name);
+    });
     return true;
 }
 

@@ -25,7 +25,8 @@ bool FindHostEntry(DosListings& listings, const fs::path& dir, std::string_view 
     }
     bool exists = false;
     auto names = listings.visible(dir, exists, error);
-    if (names && IsDosName(wanted) && std::find(names->begin(), names->end(), wanted) != names->end()) {
+    if (names && IsDosName(wanted) &&
+        std::find(names->begin(), names->end(), wanted) != names->end()) {
         // A kept listing older than the look that found the name gone.
         listings.forget(dir);
         names = listings.visible(dir, exists, error);

@@ -39,8 +39,7 @@ bool StampProvesListing(const FileStamp& stamp, std::int64_t lookedAtNs, std::in
     return stamp.exists && std::max(stamp.modifiedNs, stamp.changedNs) + Quiet + tick < lookedAtNs;
 }
 
-bool DosListings::usable(const Listing& listing, const FileStamp& stamp,
-                         std::int64_t nowNs) const {
+bool DosListings::usable(const Listing& listing, const FileStamp& stamp, std::int64_t nowNs) const {
     return stamp.exists && listing.stamp == stamp &&
            (listing.proven || (steps_ > 0 && nowNs - listing.readAtNs < StepHold));
 }

@@ -42,7 +42,7 @@ private:
     struct Listing {
         FileStamp stamp;
         Names names;
-        bool proven;          // by the stamp: kept across steps
+        bool proven;           // by the stamp: kept across steps
         std::int64_t readAtNs; // when it was read, for one step's use of an unproven one
     };
     bool usable(const Listing& listing, const FileStamp& stamp, std::int64_t nowNs) const;
