@@ -61,19 +61,19 @@ std::vector<std::string> names(const std::string& list) {
     return out;
 }
 
-// A list long enough that its rewrite takes a while: records N0000 to N1499 with long
-// lines, written in descending order, and the same sorted.
+// A list long enough that its rewrite takes a while: records N0000 to N1999 (as many as a list may
+// hold) with long lines, written in descending order, and the same sorted.
 std::string longRecord(int number) {
     std::string name = std::to_string(number);
     name = "N" + std::string(4 - name.size(), '0') + name;
-    return name + "\r\n" + std::string(120, 'x') + record(name, "poke").substr(name.size() + 2);
+    return name + "\r\n" + std::string(200, 'x') + record(name, "poke").substr(name.size() + 2);
 }
 struct LongList {
     std::string descending;
     std::string ascending;
 };
 LongList longList() {
-    constexpr int Count = 1500;
+    constexpr int Count = 2000;
     LongList list;
     for (int i = 0; i < Count; ++i) {
         list.ascending += longRecord(i);
@@ -196,6 +196,42 @@ TEST_F(WineE2e, FreshCopyIsWelcomedConfiguredAndStartsAtTheMenuNextTime) {
     EXPECT_EQ(again.waitForExit(StepTimeout), 0);
 }
 
+// Without TOVIK_DRIVES the drives are Windows' own: the demo board in C:\RENEGADE\ of the
+// prefix is found there by Setup, and the program kept in C:\TOVIK starts at the menu next
+// time from any directory.
+TEST_F(WineE2e, WithoutAMappingTheDrivesAreWindowsOwn) {
+    const fs::path c = prefix().driveC();
+    std::error_code ec;
+    fs::remove_all(c / "RENEGADE", ec);
+    fs::remove_all(c / "TOVIK", ec);
+    ASSERT_TRUE(fs::create_directory(c / "TOVIK", ec)) << ec.message();
+    ASSERT_NO_FATAL_FAILURE(install(c, std::nullopt));
+    fs::rename(c / Program, c / "TOVIK" / Program, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    const fs::path program = c / "TOVIK" / Program;
+    ASSERT_TRUE(session.start(prefix().launch(program, program.parent_path())));
+    ASSERT_TRUE(session.waitForTextAt(4, 1, test::WelcomeLine(), StartTimeout));
+    session.sendKey("Space");
+    ASSERT_TRUE(session.waitForTextAt(5, 1, "[C:\\RENEGADE\\·", StepTimeout));
+    session.sendKeys({"Tab", "Tab", "Enter"});
+    ASSERT_TRUE(session.waitForTextAt(22, 23, "Save this configuration info? No", StepTimeout));
+    session.sendKey("y");
+    ASSERT_TRUE(session.waitForText("[Q]uit TOVIK", StepTimeout));
+    const std::string saved = ReadText(program);
+    EXPECT_EQ(saved.substr(saved.size() - 126), DemoRecord().ToBytes());
+    session.sendKey("q");
+    EXPECT_EQ(session.waitForExit(StepTimeout), 0);
+
+    TmuxSession again;
+    ASSERT_TRUE(again.start(prefix().launch(program, again.scratchDir())));
+    EXPECT_TRUE(again.waitForText("[Q]uit TOVIK", StartTimeout));
+    again.sendKey("q");
+    EXPECT_EQ(again.waitForExit(StepTimeout), 0);
+    prefix().killAll();
+    fs::remove_all(c / "RENEGADE", ec);
+    fs::remove_all(c / "TOVIK", ec);
+}
+
 TEST_F(WineE2e, CreateEditDeleteAndAlphabetizeReachTheDisk) {
     ASSERT_NO_FATAL_FAILURE(install(dir, DemoRecord()));
     const fs::path list = misc(dir, "ACTIONS.LST");
@@ -260,8 +296,8 @@ TEST_F(WineE2e, CreateEditDeleteAndAlphabetizeReachTheDisk) {
     session.sendKey("a");
     ASSERT_TRUE(session.waitForTextAt(5, 1, "Save as sorted? No", StepTimeout));
     session.sendKey("y");
-    ASSERT_TRUE(session.waitForTextAt(7, 1, "Press the <ANY> key if you can find it ...",
-                                      StepTimeout));
+    ASSERT_TRUE(
+        session.waitForTextAt(7, 1, "Press the <ANY> key if you can find it ...", StepTimeout));
     std::vector<std::string> sorted = names(original);
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(names(ReadText(list)), sorted);
@@ -331,8 +367,7 @@ TEST_F(WineE2e, AKillDuringARewriteLeavesAWholeListAndTheNextStartRecovers) {
         }
         const std::string left = ReadText(lst);
         EXPECT_TRUE(left == list.descending || left == list.ascending)
-            << "ACTIONS.LST is neither the old list nor the new one (" << left.size()
-            << " bytes)";
+            << "ACTIONS.LST is neither the old list nor the new one (" << left.size() << " bytes)";
         prefix().killAll();
 
         TmuxSession next;
@@ -340,8 +375,7 @@ TEST_F(WineE2e, AKillDuringARewriteLeavesAWholeListAndTheNextStartRecovers) {
         // The killed copy's lock went with it: nothing waits for it.
         if (cutShort) {
             ASSERT_TRUE(next.waitForTextAt(
-                4, 1, "Previous operation failed!  Restoring original ACTIONS.LST!",
-                StartTimeout));
+                4, 1, "Previous operation failed!  Restoring original ACTIONS.LST!", StartTimeout));
             ASSERT_TRUE(next.waitForText("Press the <ANY> key", StepTimeout));
             next.sendKey("Space");
         }
@@ -402,7 +436,8 @@ TEST_F(WineE2e, CopiesWaitOnlyWhileAnotherWritesTheList) {
     other.sendKey("e");
     ASSERT_TRUE(other.waitForText("EDIT: [···", StepTimeout));
     session.sendKey("d");
-    ASSERT_TRUE(session.waitForText("DELETE: [···", StepTimeout)) << "no wait on the other's prompt";
+    ASSERT_TRUE(session.waitForText("DELETE: [···", StepTimeout))
+        << "no wait on the other's prompt";
     session.sendKey("Escape");
     ASSERT_TRUE(session.waitForText("[Q]uit TOVIK", StepTimeout));
     other.sendKey("Escape");

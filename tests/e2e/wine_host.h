@@ -31,6 +31,9 @@ public:
     // Empty when the prefix is ready, else what failed.
     const std::string& failure() const { return failure_; }
 
+    // The directory that is the prefix's own drive C:.
+    std::filesystem::path driveC() const { return root_ / "prefix" / "drive_c"; }
+
     // Ends every program on the prefix and its wineserver, and waits until they are gone.
     void killAll() const;
 
