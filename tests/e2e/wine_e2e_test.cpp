@@ -61,8 +61,8 @@ std::vector<std::string> names(const std::string& list) {
     return out;
 }
 
-// A list long enough that its rewrite takes a while: records N0000 to N1999 (as many as a list may
-// hold) with long lines, written in descending order, and the same sorted.
+// A list long enough that its rewrite takes a while: records N0000 to N1999, as many as a
+// list may hold, with long lines, in descending order; and the same sorted.
 std::string longRecord(int number) {
     std::string name = std::to_string(number);
     name = "N" + std::string(4 - name.size(), '0') + name;
