@@ -224,8 +224,10 @@ void WinConsoleTerminal::present(const ScreenModel& screen, const CursorState& c
 
 std::optional<DosKey> WinConsoleTerminal::pollKey() {
     State& s = *state_;
-    DWORD waiting = 0;
-    while (s.pending.empty() && GetNumberOfConsoleInputEvents(s.input, &waiting) && waiting > 0) {
+    // A wait that does not wait, rather than a count of the events: wine's console reads its
+    // terminal only for a program that waits on the input, and until then the terminal
+    // holds every key back in its line editing (Esc at a wait before the first key).
+    while (s.pending.empty() && WaitForSingleObject(s.input, 0) == WAIT_OBJECT_0) {
         s.readEvents();
     }
     if (s.pending.empty()) {

@@ -6,11 +6,16 @@
 namespace tovik::e2e {
 namespace fs = std::filesystem;
 
-void InstallDemo(const fs::path& dir, const std::optional<ConfigRecord>& record) {
+void InstallDemoBoard(const fs::path& dir) {
     std::error_code ec;
     fs::copy(fs::path(TOVIK_DEMO_DIR) / "RENEGADE", dir / "RENEGADE", fs::copy_options::recursive,
              ec);
     ASSERT_FALSE(ec) << ec.message();
+}
+
+void InstallDemo(const fs::path& dir, const std::optional<ConfigRecord>& record) {
+    ASSERT_NO_FATAL_FAILURE(InstallDemoBoard(dir));
+    std::error_code ec;
     const fs::path program = dir / "tovik";
     fs::copy_file(tovikBinary(), program, fs::copy_options::overwrite_existing, ec);
     ASSERT_FALSE(ec) << ec.message();

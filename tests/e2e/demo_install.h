@@ -8,6 +8,9 @@
 
 namespace tovik::e2e {
 
+// The demo board alone (RENEGADE\ with its data and misc directories) copied into `dir`.
+void InstallDemoBoard(const std::filesystem::path& dir);
+
 // The demo installation copied into `dir` as drive C:, with a copy of the program beside
 // it: fresh, or with `record` already appended as a finished Setup leaves it.
 void InstallDemo(const std::filesystem::path& dir,
