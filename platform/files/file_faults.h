@@ -29,6 +29,9 @@ enum class Operation {
 // which may also end the process there as a crash would.
 int Check(Operation operation, std::string_view path);
 
+// The host's own code (IoError::code) of a failure that Check asked for with this errno.
+int InjectedCode(int error);
+
 // Whether the DOS view may keep a directory's listing from one use to the next. Always, but
 // while a test has armed a fault: its count of operations must not depend on how long
 // ago the test made its directories.

@@ -74,6 +74,14 @@ bool injected(faults::Operation operation, std::string_view path) {
     return false;
 }
 
+} // namespace
+
+int faults::InjectedCode(int error) {
+    return static_cast<int>(codeOfErrno(error));
+}
+
+namespace {
+
 enum class FlushVerdict { Go, Fail, Skip };
 FlushVerdict askFlush(std::string_view path) {
     const int error = faults::Check(faults::Operation::Flush, path);
