@@ -29,6 +29,9 @@ enum class Operation {
 // which may also end the process there as a crash would.
 int Check(Operation operation, std::string_view path);
 
+// The host's own code (IoError::code) of a failure that Check asked for with this errno.
+int InjectedCode(int error);
+
 // Whether the DOS view may keep a directory's listing from one use to the next. Always in
 // the program; in tests only where a test asks for it and has armed no fault: a count of
 // operations must not depend on how long ago a test made its directories, nor on whether

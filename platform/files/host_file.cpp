@@ -54,6 +54,15 @@ bool injected(faults::Operation operation, std::string_view path) {
     return false;
 }
 
+} // namespace
+
+// The host's codes are errno values.
+int faults::InjectedCode(int error) {
+    return error;
+}
+
+namespace {
+
 // A flush a test may fail, or have left out.
 enum class FlushVerdict { Go, Fail, Skip };
 FlushVerdict askFlush(std::string_view path) {

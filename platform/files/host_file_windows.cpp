@@ -19,11 +19,11 @@ HANDLE handleOf(std::intptr_t fd) {
 }
 
 // The system's codes for each fault; the first is the one a fault of the program's own, or
-// one a test injects, is given.
+// one a test injects, is given. A test arms a fault by the errno Linux has for it.
 struct FaultCodes {
     IoFault fault;
     std::array<DWORD, 5> codes;
-    int errnoValue; // what a test arms for it
+    std::array<int, 3> errnoValues;
 };
 constexpr std::array<FaultCodes, 12> FaultTable{{
     // ERROR_DIRECTORY: a file where the path wants a directory, as ENOTDIR; no file can
@@ -31,20 +31,26 @@ constexpr std::array<FaultCodes, 12> FaultTable{{
     {IoFault::Missing,
      {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_BAD_NETPATH, ERROR_DIRECTORY,
       ERROR_INVALID_NAME},
-     ENOENT},
-    {IoFault::Exists, {ERROR_ALREADY_EXISTS, ERROR_FILE_EXISTS, ERROR_DIR_NOT_EMPTY, 0}, EEXIST},
-    {IoFault::NoSpace, {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL, 0, 0}, ENOSPC},
+     {ENOENT, ENOTDIR, 0}},
+    {IoFault::Exists,
+     {ERROR_ALREADY_EXISTS, ERROR_FILE_EXISTS, ERROR_DIR_NOT_EMPTY, 0},
+     {EEXIST, ENOTEMPTY, 0}},
+    {IoFault::NoSpace, {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL, 0, 0}, {ENOSPC, 0, 0}},
     {IoFault::Denied,
      {ERROR_ACCESS_DENIED, ERROR_WRITE_PROTECT, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION},
-     EACCES},
-    {IoFault::NotPermitted, {ERROR_PRIVILEGE_NOT_HELD, 0, 0, 0}, EPERM},
-    {IoFault::CrossDevice, {ERROR_NOT_SAME_DEVICE, 0, 0, 0}, EXDEV},
-    {IoFault::Unsupported, {ERROR_NOT_SUPPORTED, ERROR_INVALID_FUNCTION, 0, 0}, ENOSYS},
-    {IoFault::Invalid, {ERROR_INVALID_PARAMETER, 0, 0, 0, 0}, EINVAL},
-    {IoFault::TooManyLinks, {ERROR_TOO_MANY_LINKS, 0, 0, 0}, EMLINK},
-    {IoFault::NoDrive, {ERROR_INVALID_DRIVE, 0, 0, 0}, ENODEV},
-    {IoFault::Damaged, {ERROR_CRC, ERROR_READ_FAULT, ERROR_WRITE_FAULT, ERROR_HANDLE_EOF}, EIO},
-    {IoFault::Other, {ERROR_GEN_FAILURE, 0, 0, 0}, EFAULT},
+     {EACCES, EROFS, 0}},
+    {IoFault::NotPermitted, {ERROR_PRIVILEGE_NOT_HELD, 0, 0, 0}, {EPERM, 0, 0}},
+    {IoFault::CrossDevice, {ERROR_NOT_SAME_DEVICE, 0, 0, 0}, {EXDEV, 0, 0}},
+    {IoFault::Unsupported,
+     {ERROR_NOT_SUPPORTED, ERROR_INVALID_FUNCTION, 0, 0},
+     {ENOSYS, ENOTSUP, EOPNOTSUPP}},
+    {IoFault::Invalid, {ERROR_INVALID_PARAMETER, 0, 0, 0, 0}, {EINVAL, 0, 0}},
+    {IoFault::TooManyLinks, {ERROR_TOO_MANY_LINKS, 0, 0, 0}, {EMLINK, 0, 0}},
+    {IoFault::NoDrive, {ERROR_INVALID_DRIVE, 0, 0, 0}, {ENODEV, 0, 0}},
+    {IoFault::Damaged,
+     {ERROR_CRC, ERROR_READ_FAULT, ERROR_WRITE_FAULT, ERROR_HANDLE_EOF},
+     {EIO, 0, 0}},
+    {IoFault::Other, {ERROR_GEN_FAILURE, 0, 0, 0}, {EFAULT, 0, 0}},
 }};
 
 DWORD codeOfFault(IoFault fault) {
@@ -58,7 +64,8 @@ DWORD codeOfFault(IoFault fault) {
 
 DWORD codeOfErrno(int value) {
     for (const auto& entry : FaultTable) {
-        if (entry.errnoValue == value) {
+        if (std::find(entry.errnoValues.begin(), entry.errnoValues.end(), value) !=
+            entry.errnoValues.end()) {
             return entry.codes[0];
         }
     }
@@ -73,6 +80,14 @@ bool injected(faults::Operation operation, std::string_view path) {
     }
     return false;
 }
+
+} // namespace
+
+int faults::InjectedCode(int error) {
+    return static_cast<int>(codeOfErrno(error));
+}
+
+namespace {
 
 enum class FlushVerdict { Go, Fail, Skip };
 FlushVerdict askFlush(std::string_view path) {

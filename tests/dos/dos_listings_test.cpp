@@ -132,12 +132,16 @@ protected:
 
 TEST_F(DosListingsTest, ADirectoryIsListedOnceWhileItsStampHolds) {
     settle();
-    EXPECT_EQ(listings([&] { hostPath("C:\\BBS\\ACTIONS.TMP"); }), 2); // c/ for BBS, then bbs/
+    // c/ for BBS, then bbs/; where names have no case, BBS is found by its upper-case spelling.
+    EXPECT_EQ(listings([&] { hostPath("C:\\BBS\\ACTIONS.TMP"); }), test::NamesHaveCase ? 2 : 1);
     EXPECT_EQ(listings([&] { hostPath("C:\\BBS\\ACTIONS.TMP"); }), 0);
     EXPECT_EQ(listings([&] { exists("C:\\BBS\\*.TMP"); }), 0);
     // An upper-case spelling that is there needs no listing at all.
     tree_.file("c/bbs/SCHEME.DAT");
-    EXPECT_EQ(listings([&] { EXPECT_EQ(hostPath("C:\\BBS\\SCHEME.DAT"), onC("bbs/SCHEME.DAT")); }),
+    EXPECT_EQ(listings([&] {
+                  EXPECT_TRUE(
+                      test::IsHostPath(hostPath("C:\\BBS\\SCHEME.DAT"), onC("bbs/SCHEME.DAT")));
+              }),
               0);
 }
 
@@ -192,26 +196,27 @@ TEST_F(DosListingsTest, AnotherProgramsChangeIsSeenAtTheNextUse) {
         SCOPED_TRACE(cases[i].what);
         cases[i].change(dirOf(i));
         // Right away: within the same tick of the clock as the kept listing was taken.
-        EXPECT_EQ(hostPath(dos(i, cases[i].name)), dirOf(i) / cases[i].hostAfter);
+        EXPECT_TRUE(
+            test::IsHostPath(hostPath(dos(i, cases[i].name)), dirOf(i) / cases[i].hostAfter));
         EXPECT_EQ(exists(dos(i, cases[i].pattern)), cases[i].matchesAfter);
     }
     // A directory on the way respelt.
     fs::rename(onC("way"), onC("Way"));
-    EXPECT_EQ(hostPath("C:\\WAY\\F1.ANS"), onC("Way/F1.ANS"));
+    EXPECT_TRUE(test::IsHostPath(hostPath("C:\\WAY\\F1.ANS"), onC("Way/F1.ANS")));
 }
 
 TEST_F(DosListingsTest, TheProgramsOwnRenameAndDeleteAreSeen) {
     tree_.file("c/bbs/actions.tmp", "new");
     settle();
-    EXPECT_EQ(hostPath("C:\\BBS\\ACTIONS.TMP"), onC("bbs/actions.tmp"));
+    EXPECT_TRUE(test::IsHostPath(hostPath("C:\\BBS\\ACTIONS.TMP"), onC("bbs/actions.tmp")));
     EXPECT_FALSE(exists("C:\\BBS\\ACTIONS.LST"));
     IoError error;
     ASSERT_TRUE(view_.Rename("C:\\BBS\\ACTIONS.TMP", "C:\\BBS\\ACTIONS.LST", error))
         << error.message();
     EXPECT_FALSE(exists("C:\\BBS\\ACTIONS.TMP"));
-    EXPECT_EQ(hostPath("C:\\BBS\\ACTIONS.TMP"), onC("bbs/ACTIONS.TMP"));
+    EXPECT_TRUE(test::IsHostPath(hostPath("C:\\BBS\\ACTIONS.TMP"), onC("bbs/ACTIONS.TMP")));
     EXPECT_TRUE(exists("C:\\BBS\\ACTIONS.*"));
-    EXPECT_EQ(hostPath("C:\\BBS\\ACTIONS.LST"), onC("bbs/ACTIONS.LST"));
+    EXPECT_TRUE(test::IsHostPath(hostPath("C:\\BBS\\ACTIONS.LST"), onC("bbs/ACTIONS.LST")));
 
     settle();
     ASSERT_TRUE(exists("C:\\BBS\\ACTIONS.LST"));
@@ -219,7 +224,7 @@ TEST_F(DosListingsTest, TheProgramsOwnRenameAndDeleteAreSeen) {
     EXPECT_FALSE(exists("C:\\BBS\\ACTIONS.*"));
     IoError gone;
     EXPECT_FALSE(view_.Delete("C:\\BBS\\ACTIONS.LST", gone));
-    EXPECT_EQ(gone.code, ENOENT);
+    EXPECT_EQ(gone.code, IoError::Of(IoFault::Missing, "delete", "").code);
 }
 
 // A kept listing never stands in for one that fails: after another program's change each
@@ -238,7 +243,7 @@ TEST_F(DosListingsTest, AListingThatFailsAfterOneThatWorkedIsAFailure) {
             test::ArmFault({.at = at, .error = code});
             IoError failed;
             EXPECT_FALSE(call(failed)) << "look " << at;
-            EXPECT_EQ(failed.code, code) << "look " << at;
+            EXPECT_EQ(failed.code, test::ArmedFailure(code).code) << "look " << at;
             test::DisarmFaults();
             IoError error;
             EXPECT_TRUE(call(error)) << "look " << at << ": " << error.message();
@@ -251,7 +256,7 @@ TEST_F(DosListingsTest, AListingThatFailsAfterOneThatWorkedIsAFailure) {
     test::ArmFault({.at = 1, .error = EIO});
     IoError failed;
     EXPECT_FALSE(call(failed));
-    EXPECT_EQ(failed.code, EIO);
+    EXPECT_EQ(failed.code, test::ArmedFailure(EIO).code);
     test::DisarmFaults();
 }
 

@@ -5,9 +5,9 @@
 #include "support/temp_tree.h"
 
 #include <cerrno>
-#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 
 namespace tovik {
@@ -106,7 +106,7 @@ TEST_F(DosViewTest, LooksAtTheDiskAfreshEveryTime) {
     EXPECT_FALSE(exists("C:\\BBS\\NEW.TXT"));
     tree_.file("c/bbs/new.txt");
     EXPECT_TRUE(exists("C:\\BBS\\NEW.TXT"));
-    EXPECT_EQ(hostPath("C:\\BBS\\NEW.TXT"), onC("bbs/new.txt"));
+    EXPECT_TRUE(test::IsHostPath(hostPath("C:\\BBS\\NEW.TXT"), onC("bbs/new.txt")));
 }
 
 struct HostCase {
@@ -141,7 +141,7 @@ TEST_F(DosViewTest, HostPath) {
         if (c.host == nullptr) {
             EXPECT_EQ(host, std::nullopt) << c.dos;
         } else {
-            EXPECT_EQ(host, onC(c.host)) << c.dos;
+            EXPECT_TRUE(test::IsHostPath(host, onC(c.host))) << c.dos;
         }
     }
 }
@@ -152,9 +152,10 @@ TEST_F(DosViewTest, RenameRefusesAnExistingTarget) {
 
     IoError refused;
     EXPECT_FALSE(view_.Rename("C:\\WORK\\ACTIONS.TMP", "C:\\WORK\\ACTIONS.LST", refused));
-    EXPECT_EQ(refused.code, EEXIST);
-    EXPECT_EQ(refused.message(),
-              "Cannot rename C:\\WORK\\ACTIONS.TMP to C:\\WORK\\ACTIONS.LST: File exists");
+    const IoError exists =
+        IoError::Of(IoFault::Exists, "rename", "C:\\WORK\\ACTIONS.TMP to C:\\WORK\\ACTIONS.LST");
+    EXPECT_EQ(refused.code, exists.code);
+    EXPECT_EQ(refused.message(), exists.message());
     EXPECT_EQ(ReadText(onC("work/actions.lst")), "list");
     EXPECT_EQ(ReadText(onC("work/ACTIONS.TMP")), "new list");
 
@@ -163,8 +164,12 @@ TEST_F(DosViewTest, RenameRefusesAnExistingTarget) {
     EXPECT_TRUE(view_.Rename("C:\\WORK\\ACTIONS.TMP", "C:\\WORK\\ACTIONS.LST", error));
     EXPECT_EQ(ReadText(onC("work/ACTIONS.BAK")), "list");
     EXPECT_EQ(ReadText(onC("work/ACTIONS.LST")), "new list");
-    EXPECT_FALSE(fs::exists(onC("work/actions.lst")));
-    EXPECT_FALSE(fs::exists(onC("work/ACTIONS.TMP")));
+    // Each file under its new name alone, spelt as DOS named it.
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(onC("work"))) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"ACTIONS.BAK", "ACTIONS.LST"}));
 }
 
 TEST_F(DosViewTest, RenameAndDeleteFailures) {
@@ -180,12 +185,12 @@ TEST_F(DosViewTest, RenameAndDeleteFailures) {
         return error;
     };
     const IoError missing = rename("C:\\BBS\\NONE.TXT", "C:\\BBS\\OTHER.TXT");
-    EXPECT_EQ(missing.code, ENOENT);
-    EXPECT_EQ(missing.reason(), "No such file or directory");
+    const IoError none = IoError::Of(IoFault::Missing, "delete", "C:\\BBS\\NONE.TXT");
+    EXPECT_EQ(missing.code, none.code);
+    EXPECT_EQ(missing.reason(), none.reason());
     EXPECT_EQ(rename("C:\\BBS\\A B", "C:\\BBS\\X").reason(), "Bad file name");
-    EXPECT_EQ(rename("C:\\BBS\\X", "Q:\\X").code, ENODEV);
-    EXPECT_EQ(remove("C:\\BBS\\NONE.TXT").message(),
-              "Cannot delete C:\\BBS\\NONE.TXT: No such file or directory");
+    EXPECT_EQ(rename("C:\\BBS\\X", "Q:\\X").fault(), IoFault::NoDrive);
+    EXPECT_EQ(remove("C:\\BBS\\NONE.TXT").message(), none.message());
     remove("C:\\BBS\\EMPTY");
     EXPECT_TRUE(fs::is_directory(onC("bbs/empty")));
     EXPECT_EQ(remove("C:\\BBS\\*.*").reason(), "Bad file name");
@@ -220,7 +225,8 @@ TEST_F(DosViewTest, AFailureToLookIsNeverTakenForAbsence) {
          }},
         {"HostPath",
          [&](IoError& error) {
-             return view_.HostPath(lst, error) == onC("Renegade/misc/actions.lst");
+             return static_cast<bool>(
+                 test::IsHostPath(view_.HostPath(lst, error), onC("Renegade/misc/actions.lst")));
          }},
         {"DosFileStamp",
          [&](IoError& error) {
@@ -249,8 +255,9 @@ TEST_F(DosViewTest, AFailureToLookIsNeverTakenForAbsence) {
                 test::ArmFault({.at = at, .error = code});
                 IoError failed;
                 EXPECT_FALSE(c.call(failed)) << c.what << ", look " << at;
-                EXPECT_EQ(failed.code, code) << c.what << ", look " << at;
-                EXPECT_EQ(failed.reason(), std::strerror(code));
+                const IoError armed = test::ArmedFailure(code);
+                EXPECT_EQ(failed.code, armed.code) << c.what << ", look " << at;
+                EXPECT_EQ(failed.reason(), armed.reason());
             }
         }
         test::DisarmFaults();

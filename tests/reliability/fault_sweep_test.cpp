@@ -1,13 +1,19 @@
 // Every file operation of every change, made to crash or fail in turn: whatever happens,
 // the next start finds one whole list, the old one or the new one, and the program file
-// still starts.
+// still starts. Windows has no fork, so there every session runs in the test's own process
+// and the operations only fail.
 #include "list_checks.h"
 #include "scripted_changes.h"
-#include "session_child.h"
 #include "sweep_cases.h"
+#ifdef _WIN32
+#include "session_report.h"
+#else
+#include "session_child.h"
+#endif
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <map>
@@ -29,7 +35,6 @@ using test::Fault;
 using test::Installation;
 using test::ListIsOneOf;
 using test::ListRecord;
-using test::RunInChild;
 using test::RunSession;
 using test::Script;
 using test::SessionReport;
@@ -41,6 +46,24 @@ using test::SweepCases;
 using test::WinkRecord;
 
 constexpr int Errors[] = {ENOSPC, EIO, EACCES};
+
+#ifdef _WIN32
+constexpr bool SweepsCrashes = false;
+constexpr bool HostSwapsNames = false;
+#else
+constexpr bool SweepsCrashes = true;
+constexpr bool HostSwapsNames = true;
+#endif
+constexpr int FaultsPerPoint = std::size(Errors) + (SweepsCrashes ? 1 : 0);
+
+// Each session in a child of its own where the host can fork, else here.
+ChildEnd RunApart(const std::function<SessionReport()>& body) {
+#ifdef _WIN32
+    return test::RunInProcess(body);
+#else
+    return test::RunInChild(body);
+#endif
+}
 
 // Injection points swept, by operation, for the figures printed at the end.
 std::map<std::string, int>& sweptPoints() {
@@ -57,9 +80,9 @@ protected:
             out << "  " << what << ": " << points << " points\n";
             total += points;
         }
-        std::cout << "Fault sweep: file operations made to crash, and to fail with ENOSPC, "
-                     "EIO and EACCES, in turn:\n"
-                  << out.str() << "  total: " << total << " points, " << total * 4
+        std::cout << "Fault sweep: file operations made " << (SweepsCrashes ? "to crash, and " : "")
+                  << "to fail with ENOSPC, EIO and EACCES, in turn:\n"
+                  << out.str() << "  total: " << total << " points, " << total * FaultsPerPoint
                   << " faulty runs\n";
     }
 
@@ -83,7 +106,7 @@ protected:
         const SweepCase& c = GetParam();
         Installation fresh;
         install(fresh);
-        const ChildEnd end = RunInChild([&] { return RunSession(fresh, c.keys); });
+        const ChildEnd end = RunApart([&] { return RunSession(fresh, c.keys); });
         Baseline b;
         if (!end.reported) {
             ADD_FAILURE() << "the fault-free session: " << end.describe();
@@ -106,7 +129,7 @@ protected:
         const SweepCase& c = GetParam();
         Installation fresh;
         install(fresh);
-        const ChildEnd end = RunInChild([&] { return RunSession(fresh, c.keys, fault); });
+        const ChildEnd end = RunApart([&] { return RunSession(fresh, c.keys, fault); });
         const DiskState left = Snapshot(fresh);
         const bool done = left.settling() == std::optional(c.changed);
 
@@ -119,7 +142,7 @@ protected:
             return ::testing::AssertionFailure() << end.describe();
         } else {
             const SessionReport& r = end.report;
-            const bool reported = r.reports(std::strerror(fault.error));
+            const bool reported = r.reports(test::ArmedFailure(fault.error).reason());
             const bool carriedOn = r.status == SessionEnded::ScriptRanOut && r.rows == b.rows;
             if (carriedOn) {
                 // Nobody was told of a failure, so nothing may have been lost.
@@ -134,6 +157,12 @@ protected:
             }
             if (left.programNew) {
                 return ::testing::AssertionFailure() << "a failed save left TOVIK.EXE.new";
+            }
+            // A failure removes the new list it was making; one left by an interrupted
+            // rewrite before the run is the next start's to recover. Where the host swaps
+            // names, one after the swap leaves the former list there for the next start.
+            if (left.tmp && c.tmpAtStart.empty() && !HostSwapsNames) {
+                return ::testing::AssertionFailure() << "a failure left ACTIONS.TMP";
             }
         }
 
@@ -151,7 +180,7 @@ protected:
         }
 
         // The next start recovers, loads without a fault and reaches the menu.
-        const ChildEnd next = RunInChild([&] { return StartAndQuit(fresh); });
+        const ChildEnd next = RunApart([&] { return StartAndQuit(fresh); });
         if (!next.reported) {
             return ::testing::AssertionFailure() << "the next start: " << next.describe();
         }
@@ -182,7 +211,10 @@ TEST_P(FaultSweep, EveryFileOperationCrashedOrFailedLeavesAWholeList) {
     ASSERT_GT(b.operations, 0);
     int failures = 0;
     for (int at = 1; at <= b.operations && failures < 10; ++at) {
-        std::vector<Fault> faults = {{.at = at, .crash = true}};
+        std::vector<Fault> faults;
+        if (SweepsCrashes) {
+            faults.push_back({.at = at, .crash = true});
+        }
         for (const int error : Errors) {
             faults.push_back({.at = at, .error = error});
         }
@@ -197,8 +229,8 @@ TEST_P(FaultSweep, EveryFileOperationCrashedOrFailedLeavesAWholeList) {
     }
     sweptPoints()[GetParam().what] = b.operations;
     RecordProperty("points", b.operations);
-    std::cout << GetParam().what << ": " << b.operations << " points, " << b.operations * 4
-              << " faulty runs\n";
+    std::cout << GetParam().what << ": " << b.operations << " points, "
+              << b.operations * FaultsPerPoint << " faulty runs\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, FaultSweep, ::testing::ValuesIn(SweepCases),

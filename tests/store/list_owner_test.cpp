@@ -12,10 +12,15 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace tovik {
 namespace {
@@ -29,6 +34,15 @@ using test::Records;
 using test::TableNames;
 
 const std::string Start = Records({"HUG", "KISS", "WAVE"});
+
+// This test's process, as a holder's note names it.
+long thisProcess() {
+#ifdef _WIN32
+    return _getpid();
+#else
+    return ::getpid();
+#endif
+}
 
 class ListOwnerTest : public ::testing::Test, public MiscFiles {
 public:
@@ -213,16 +227,23 @@ TEST_F(ListOwnerTest, AHeldListIsWaitedForAndCanBeGivenUp) {
     EXPECT_EQ(owner.remove(seen), ChangeOutcome::NotWaited);
     ASSERT_EQ(screen.said.size(), 1u);
     EXPECT_TRUE(screen.said[0].starts_with("waiting for "));
-    EXPECT_TRUE(screen.said[0].ends_with(" " + std::to_string(::getpid())));
+    EXPECT_TRUE(screen.said[0].ends_with(" " + std::to_string(thisProcess())));
     EXPECT_EQ(contents("ACTIONS.LST"), Start);
 
     held.reset();
+#ifdef _WIN32
+    // Windows keeps the note, emptied: the next copy locks the note file itself.
+    EXPECT_EQ(contents(".tovik-lock"), "") << "the holder goes with the lock";
+#else
     EXPECT_FALSE(fs::exists(hostPath(".tovik-lock"))) << "the note goes with the lock";
+#endif
     EXPECT_EQ(owner.remove(seen), ChangeOutcome::Done);
 }
 
 // Two boards whose lists are one file, by a symbolic or a hard link, or one directory
-// reached by two paths: a copy on either excludes a copy on the other.
+// reached by two paths: a copy on either excludes a copy on the other. On Windows the lock
+// is the directory's alone, so a hard link from another directory is not excluded there,
+// and only an account with the privilege may make symbolic links.
 TEST(ListLock, OneListOneLockWhateverThePath) {
     test::TempTree tree;
     tree.file("a/ACTIONS.LST", Start);
@@ -232,6 +253,7 @@ TEST(ListLock, OneListOneLockWhateverThePath) {
         const char* what;
         std::function<fs::path()> otherPath;
         bool holderKnown = true; // the note lies beside the list, not beside its hard link
+        bool excludedOnWindows = true;
     };
     const Case cases[] = {
         {"symbolic link",
@@ -244,7 +266,7 @@ TEST(ListLock, OneListOneLockWhateverThePath) {
              fs::create_hard_link(list, tree.root() / "b/ACTIONS.LST");
              return tree.root() / "b/ACTIONS.LST";
          },
-         false},
+         false, false},
         {"linked directory",
          [&] {
              fs::create_directory_symlink(tree.root() / "a", tree.root() / "b/a");
@@ -255,14 +277,31 @@ TEST(ListLock, OneListOneLockWhateverThePath) {
         SCOPED_TRACE(c.what);
         fs::remove_all(tree.root() / "b");
         fs::create_directory(tree.root() / "b");
-        const fs::path other = c.otherPath();
+        fs::path other;
+#ifdef _WIN32
+        try {
+            other = c.otherPath();
+        } catch (const fs::filesystem_error& e) {
+            std::cout << c.what << " left out: " << e.what() << "\n";
+            continue;
+        }
+#else
+        other = c.otherPath();
+#endif
         std::optional<ListLock> first, second;
         LockHolder holder;
         IoError error;
         ASSERT_EQ(ListLock::tryTake(list.string(), first, holder, error), ListLock::Outcome::Taken);
+#ifdef _WIN32
+        if (!c.excludedOnWindows) {
+            EXPECT_EQ(ListLock::tryTake(other.string(), second, holder, error),
+                      ListLock::Outcome::Taken);
+            continue;
+        }
+#endif
         EXPECT_EQ(ListLock::tryTake(other.string(), second, holder, error),
                   ListLock::Outcome::Busy);
-        EXPECT_EQ(holder.pid, c.holderKnown ? ::getpid() : 0);
+        EXPECT_EQ(holder.pid, c.holderKnown ? thisProcess() : 0);
         first.reset();
         EXPECT_EQ(ListLock::tryTake(other.string(), second, holder, error),
                   ListLock::Outcome::Taken);

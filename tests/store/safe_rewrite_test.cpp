@@ -1,22 +1,25 @@
 #include "commands/screen_failure.h"
 #include "list_fixture.h"
 #include "platform/dos/dos_io.h"
+#include "platform/files/host_file.h"
 #include "store/safe_rewrite.h"
 #include "support/file_faults.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace tovik {
 namespace {
@@ -150,11 +153,10 @@ TEST_F(CommitTest, WithoutHardLinksTheFormerListIsCopied) {
         put("ACTIONS.BAK", Backup);
         ArmFault({.linkError = refusal});
         commit(Updated);
-        const std::string lst = hostPath("ACTIONS.LST").string();
         for (const auto& op : test::FileOperations()) {
             EXPECT_FALSE((op.operation == faults::Operation::Rename ||
                           op.operation == faults::Operation::Delete) &&
-                         op.path == lst)
+                         test::IsHostPath(fs::path(op.path), hostPath("ACTIONS.LST")))
                 << test::OperationName(op.operation) << " " << op.path;
         }
         DisarmFaults();
@@ -165,8 +167,10 @@ TEST_F(CommitTest, WithoutHardLinksTheFormerListIsCopied) {
     }
 }
 
+#ifndef _WIN32
 // Whoever could use the former list can use the new one and its backup, whatever the umask
-// of the sysop who changed it: mode and group (and, for root, the owner) are kept.
+// of the sysop who changed it: mode and group (and, for root, the owner) are kept. Windows
+// gives a new file its directory's access.
 TEST_F(CommitTest, TheListKeepsItsModeGroupAndOwner) {
     const bool root = ::geteuid() == 0;
     for (const int refusal : {0, EPERM}) {
@@ -196,6 +200,7 @@ TEST_F(CommitTest, TheListKeepsItsModeGroupAndOwner) {
         EXPECT_EQ(contents("ACTIONS.BAK"), Former);
     }
 }
+#endif
 
 // Another program's change to the list is never replaced unseen: one made since the list
 // was read (even with its modification time put back), and one that slips in at the very
@@ -212,31 +217,37 @@ TEST_F(CommitTest, AChangeByAnotherProgramIsKept) {
         fs::rename(aside, lst);
     };
     const auto sameLengthTimeKept = [&] {
-        struct stat st {};
-        ::stat(lst.c_str(), &st);
+        const auto modified = fs::last_write_time(lst);
         std::string bytes = Former;
         bytes[0] = 'J';
         std::ofstream(lst, std::ios::binary | std::ios::trunc) << bytes;
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        ::utimensat(AT_FDCWD, lst.c_str(), times, 0);
+        fs::last_write_time(lst, modified);
     };
     struct Case {
         const char* what;
         std::function<void()> change;
         bool atTheSwap; // else before the commit starts
         int linkError;
+        // Seen where the host cannot swap two names in one step (Windows): only a change in
+        // place shows, through the backup's link to the former list.
+        bool seenWithoutSwap = true;
     };
     const Case cases[] = {
         {"appended since it was read", appendInPlace, false, 0},
         {"replaced since it was read", replaceFile, false, 0},
         {"rewritten with its time put back", sameLengthTimeKept, false, 0},
         {"appended at the swap", appendInPlace, true, 0},
-        {"replaced at the swap", replaceFile, true, 0},
-        {"appended at the swap, without links", appendInPlace, true, EPERM},
-        {"replaced at the swap, without links", replaceFile, true, EPERM},
+        {"replaced at the swap", replaceFile, true, 0, false},
+        {"appended at the swap, without links", appendInPlace, true, EPERM, false},
+        {"replaced at the swap, without links", replaceFile, true, EPERM, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+#ifdef _WIN32
+        if (!c.seenWithoutSwap) {
+            continue;
+        }
+#endif
         put("ACTIONS.LST", Former);
         put("ACTIONS.BAK", std::nullopt);
         FileStamp read;
@@ -251,7 +262,7 @@ TEST_F(CommitTest, AChangeByAnotherProgramIsKept) {
             const auto& seen = test::FileOperations();
             for (std::size_t i = 0; i < seen.size(); ++i) {
                 if (seen[i].operation == faults::Operation::Rename &&
-                    seen[i].path == hostPath("ACTIONS.TMP").string()) {
+                    test::IsHostPath(fs::path(seen[i].path), hostPath("ACTIONS.TMP"))) {
                     swap = static_cast<int>(i) + 1;
                 }
             }
@@ -280,14 +291,19 @@ TEST_F(CommitTest, AChangeByAnotherProgramIsKept) {
 // the name in one step (no moment without ACTIONS.LST is shown by the end-to-end reader).
 TEST_F(CommitTest, TheBackupIsALinkToTheFormerList) {
     put("ACTIONS.LST", Former);
-    struct stat before {};
-    ASSERT_EQ(::stat(install.onC("RENEGADE/MISC/ACTIONS.LST").c_str(), &before), 0);
+    const auto identity = [&](const char* name) {
+        FileStamp stamp;
+        IoError error;
+        EXPECT_TRUE(hostfs::Stamp(hostPath(name).string(), stamp, error)) << error.message();
+        EXPECT_TRUE(stamp.exists) << name;
+        return std::pair(stamp.device, stamp.inode);
+    };
+    const auto before = identity("ACTIONS.LST");
     commit(Updated);
-    struct stat bak {};
-    ASSERT_EQ(::stat(install.onC("RENEGADE/MISC/ACTIONS.BAK").c_str(), &bak), 0);
-    EXPECT_EQ(bak.st_ino, before.st_ino);
+    EXPECT_EQ(identity("ACTIONS.BAK"), before);
 }
 
+#ifndef _WIN32
 // A list linked from elsewhere stays a link, and its file receives the new list: with and
 // without hard links, and on another file system, where the new list is copied beside it.
 TEST_F(CommitTest, ALinkedListStaysALink) {
@@ -328,6 +344,7 @@ TEST_F(CommitTest, ALinkedListStaysALink) {
     }
     fs::remove_all(apart);
 }
+#endif
 
 TEST_F(CommitTest, BackupKeepsOneGeneration) {
     put("ACTIONS.LST", Former);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/files/file_faults.h"
+#include "platform/files/host_file.h"
 
 #include <functional>
 #include <string>
@@ -48,5 +49,10 @@ struct SeenOperation {
 };
 const std::vector<SeenOperation>& FileOperations();
 const char* OperationName(faults::Operation operation);
+
+// A failure armed with this errno as the host reports it: its code and its own words.
+inline IoError ArmedFailure(int error) {
+    return IoError{"", "", faults::InjectedCode(error)};
+}
 
 } // namespace tovik::test

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -70,6 +72,36 @@ private:
 inline std::string ReadText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Whether the host's file system tells names apart by case: Linux's do; Windows' find a
+// name in any spelling.
+#ifdef _WIN32
+inline constexpr bool NamesHaveCase = false;
+#else
+inline constexpr bool NamesHaveCase = true;
+#endif
+
+// `path` names `expected` as the host compares names: byte for byte where names have case,
+// in any case and either separator where they have not.
+inline ::testing::AssertionResult IsHostPath(const std::optional<std::filesystem::path>& path,
+                                             const std::filesystem::path& expected) {
+    if (!path) {
+        return ::testing::AssertionFailure() << "no host path, expected " << expected;
+    }
+    const auto spelling = [](const std::filesystem::path& p) {
+        std::string text = p.generic_string();
+        if (!NamesHaveCase) {
+            std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+                return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+            });
+        }
+        return std::filesystem::path(text);
+    };
+    if (spelling(*path) != spelling(expected)) {
+        return ::testing::AssertionFailure() << *path << " is not " << expected;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace tovik::test
