@@ -66,6 +66,14 @@ DriveTable withCurrentDrive(std::vector<Drive> drives, const fs::path& start) {
             best = i;
             bestDepth = depth;
             bestDir = dosDirectory(*below);
+            // A long name on the way: DOS programs on the host see its short name.
+            const auto shortBelow =
+                bestDir.empty() && !below->empty()
+                    ? componentsBelow(ShortHostPath(drives[i].hostDir), ShortHostPath(start))
+                    : std::nullopt;
+            if (shortBelow) {
+                bestDir = dosDirectory(*shortBelow);
+            }
         }
     }
     if (!best) {

@@ -53,7 +53,8 @@ struct DriveTableResult {
 // relative directories are taken from the start directory; empty elements are skipped, but
 // a value that names no drive is an error. The current drive is the one whose directory
 // holds the start directory most closely; its current directory is the rest of the start
-// directory, or its root when a part of that is no DOS name. When no drive holds the start
+// directory, or its root when a part of that is no DOS name and has no short name on the
+// host (ShortHostPath) that is one. When no drive holds the start
 // directory, the first drive named is current, at its root.
 // Where the host has drives of its own (Windows), `native` holds them: each is a drive of
 // the view unless the value names its letter, and without a value they are the view.
@@ -64,6 +65,10 @@ DriveTableResult ParseDriveTable(std::optional<std::string_view> value,
 
 // The host's own drive letters and their roots (Windows: C: is C:\); none on Linux.
 std::vector<Drive> NativeDrives();
+
+// The host's own DOS spelling of an existing path, where it keeps one (Windows' 8.3 short
+// names, on a volume that makes them); the path itself elsewhere.
+std::filesystem::path ShortHostPath(const std::filesystem::path& path);
 
 // The check on the host's file system.
 std::optional<std::filesystem::path> CanonicalDirectory(const std::filesystem::path& dir);

@@ -7,4 +7,9 @@ std::vector<Drive> NativeDrives() {
     return {};
 }
 
+// Nor short names: a name that is no DOS name stays unseen.
+std::filesystem::path ShortHostPath(const std::filesystem::path& path) {
+    return path;
+}
+
 } // namespace tovik

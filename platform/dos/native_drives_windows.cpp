@@ -18,4 +18,19 @@ std::vector<Drive> NativeDrives() {
     return drives;
 }
 
+std::filesystem::path ShortHostPath(const std::filesystem::path& path) {
+    const std::wstring wide = path.wstring();
+    const DWORD needed = GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (needed == 0) {
+        return path;
+    }
+    std::wstring shortened(needed, L'\0');
+    const DWORD written = GetShortPathNameW(wide.c_str(), shortened.data(), needed);
+    if (written == 0 || written >= needed) {
+        return path;
+    }
+    shortened.resize(written);
+    return std::filesystem::path(shortened);
+}
+
 } // namespace tovik

@@ -1,4 +1,5 @@
 #include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_view.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,32 @@ TEST(ParseDriveTable, PathsAreComparedCanonically) {
                                       CanonicalDirectory);
     EXPECT_FALSE(file.table);
 }
+
+#ifdef _WIN32
+// A board below a folder of a long name: DOS programs on Windows reach it by the short name,
+// and so does the view, from the start directory as from a path typed in.
+TEST(ParseDriveTable, ALongNameOnTheWayIsItsShortName) {
+    const test::TempTree tree;
+    const fs::path board = tree.dir("Long Name Dir/BBS");
+    tree.file("Long Name Dir/BBS/RENEGADE.DAT", "x");
+    const fs::path shortBoard = ShortHostPath(board);
+    if (shortBoard == board) {
+        GTEST_SKIP() << "this volume makes no short names";
+    }
+    const auto result = ParseDriveTable("C=" + tree.root().string(), board, CanonicalDirectory);
+    ASSERT_TRUE(result.table) << result.error;
+    const auto dir = result.table->currentDirectory('C');
+    ASSERT_TRUE(dir);
+    EXPECT_TRUE(dir->ends_with("\\BBS")) << *dir;
+    EXPECT_NE(*dir, "LONG NAME DIR\\BBS");
+    const DosView view(*result.table);
+    bool exists = false;
+    IoError error;
+    ASSERT_TRUE(view.FileExists("C:\\" + *dir + "\\RENEGADE.DAT", exists, error))
+        << error.message();
+    EXPECT_TRUE(exists) << *dir;
+}
+#endif
 
 } // namespace
 } // namespace tovik
