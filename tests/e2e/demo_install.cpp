@@ -49,4 +49,16 @@ Launch DemoLaunch(const fs::path& dir) {
     return session.waitForText("[Q]uit TOVIK");
 }
 
+std::vector<std::string> ListNames(const std::string& list) {
+    std::vector<std::string> out;
+    std::size_t line = 0;
+    for (std::size_t at = 0, end; (end = list.find("\r\n", at)) != std::string::npos;
+         at = end + 2, ++line) {
+        if (line % 5 == 0) {
+            out.push_back(list.substr(at, end - at));
+        }
+    }
+    return out;
+}
+
 } // namespace tovik::e2e

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace tovik::e2e {
 
@@ -21,6 +23,9 @@ ConfigRecord DemoRecord();
 
 // Starts the copy in `dir` with C: mapped to it.
 Launch DemoLaunch(const std::filesystem::path& dir);
+
+// The names of the records of a list's bytes, in file order.
+std::vector<std::string> ListNames(const std::string& list);
 
 // From the main menu: key A, Yes to "Save as sorted?", the key wait, back at the menu.
 ::testing::AssertionResult SortAndSave(TmuxSession& session);

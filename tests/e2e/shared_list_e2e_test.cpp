@@ -44,18 +44,6 @@ TmuxSession::ScreenCheck wraps(std::string text) {
     };
 }
 
-std::vector<std::string> names(const std::string& list) {
-    std::vector<std::string> out;
-    std::size_t line = 0;
-    for (std::size_t at = 0, end; (end = list.find("\r\n", at)) != std::string::npos;
-         at = end + 2, ++line) {
-        if (line % 5 == 0) {
-            out.push_back(list.substr(at, end - at));
-        }
-    }
-    return out;
-}
-
 class SharedListE2e : public ::testing::Test {
 protected:
     void SetUp() override { InstallDemo(dir, DemoRecord()); }
@@ -126,7 +114,7 @@ TEST_F(SharedListE2e, ACopyStartedEarlierKeepsWhatTheOtherCreated) {
     ASSERT_TRUE(SortAndSave(b));
     list = ReadText(misc("ACTIONS.LST"));
     EXPECT_TRUE(holdsName(list, "ZZA"));
-    const auto sorted = names(list);
+    const auto sorted = ListNames(list);
     EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
 
     // A learns of B's changes in turn, and its Delete finds the sorted list.
@@ -245,7 +233,7 @@ TEST_F(SharedListE2e, AListFilledWhileCreatingRefusesTheNewAction) {
     a.sendKey("Space");
     ASSERT_TRUE(a.waitForText("The list is full"));
     const std::string after = ReadText(misc("ACTIONS.LST"));
-    EXPECT_EQ(names(after).size(), 2000u);
+    EXPECT_EQ(ListNames(after).size(), 2000u);
     EXPECT_FALSE(holdsName(after, "ZZZ"));
 }
 
@@ -339,7 +327,7 @@ TEST_F(SharedListE2e, ACreateInterruptedByAnEditorStillGoesIn) {
     const std::string list = ReadText(misc("ACTIONS.LST"));
     EXPECT_TRUE(holdsName(list, "ZING"));
     EXPECT_TRUE(holdsName(list, "ZZA"));
-    const auto all = names(list);
+    const auto all = ListNames(list);
     EXPECT_EQ(all.back(), "ZZB") << "the editor's";
     EXPECT_EQ(std::count(all.begin(), all.end(), "ZZB"), 1);
 }

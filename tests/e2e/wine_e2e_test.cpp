@@ -49,18 +49,6 @@ std::string record(const std::string& name, const std::string& verb) {
            verb + "s.\r\n^4%S^3 " + verb + "s you.\r\n";
 }
 
-std::vector<std::string> names(const std::string& list) {
-    std::vector<std::string> out;
-    std::size_t line = 0;
-    for (std::size_t at = 0, end; (end = list.find("\r\n", at)) != std::string::npos;
-         at = end + 2, ++line) {
-        if (line % 5 == 0) {
-            out.push_back(list.substr(at, end - at));
-        }
-    }
-    return out;
-}
-
 // A list long enough that its rewrite takes a while: records N0000 to N1999, as many as a
 // list may hold, with long lines, in descending order; and the same sorted.
 std::string longRecord(int number) {
@@ -298,9 +286,9 @@ TEST_F(WineE2e, CreateEditDeleteAndAlphabetizeReachTheDisk) {
     session.sendKey("y");
     ASSERT_TRUE(
         session.waitForTextAt(7, 1, "Press the <ANY> key if you can find it ...", StepTimeout));
-    std::vector<std::string> sorted = names(original);
+    std::vector<std::string> sorted = ListNames(original);
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(names(ReadText(list)), sorted);
+    EXPECT_EQ(ListNames(ReadText(list)), sorted);
     EXPECT_EQ(ReadText(list).size(), original.size());
     EXPECT_EQ(ReadText(misc(dir, "ACTIONS.BAK")), original);
     session.sendKey("Space");
@@ -469,9 +457,9 @@ TEST_F(WineE2e, CopiesWaitOnlyWhileAnotherWritesTheList) {
     holder.release();
     ASSERT_TRUE(session.waitForText("DELETE: [···", StepTimeout));
     const std::string after = ReadText(lst);
-    std::vector<std::string> expected = names(before);
+    std::vector<std::string> expected = ListNames(before);
     std::erase(expected, "WAVE");
-    EXPECT_EQ(names(after), expected);
+    EXPECT_EQ(ListNames(after), expected);
     EXPECT_EQ(ReadText(misc(dir, "ACTIONS.BAK")), before);
     EXPECT_FALSE(fs::exists(misc(dir, "ACTIONS.TMP")));
     EXPECT_EQ(ReadText(misc(dir, ".tovik-lock")), "") << "the note is emptied with the lock";
