@@ -32,10 +32,15 @@ Flock exclusive(int fd, int& code) {
     return Flock::Taken;
 }
 
-std::string accountName() {
-    const passwd* entry = ::getpwuid(::geteuid());
-    return entry != nullptr && entry->pw_name != nullptr ? entry->pw_name
-                                                         : std::to_string(::geteuid());
+// Looked up once: the account does not change while the program runs, and each change of
+// the list takes the lock.
+const std::string& accountName() {
+    static const std::string name = [] {
+        const passwd* entry = ::getpwuid(::geteuid());
+        return entry != nullptr && entry->pw_name != nullptr ? std::string(entry->pw_name)
+                                                             : std::to_string(::geteuid());
+    }();
+    return name;
 }
 
 // The note: "account pid since", written aside and renamed, so that a waiting copy never
