@@ -265,9 +265,11 @@ TEST_F(DosListingsTest, AListingThatFailsAfterOneThatWorkedIsAFailure) {
 // the step's end.
 TEST_F(DosListingsTest, AStepListsAChangedDirectoryOnce) {
     tree_.file("c/bbs/ACTIONS.LST", "list");
-    // Changed just now: no listing of it is kept between steps.
-    EXPECT_EQ(listings([&] { hostPath("C:\\BBS\\ACTIONS.TMP"); }), 2);
-    EXPECT_EQ(listings([&] { hostPath("C:\\BBS\\ACTIONS.TMP"); }), 2);
+    // Changed just now: no listing of it is kept between steps. c/ for BBS, then bbs/, as
+    // above.
+    const int both = test::NamesHaveCase ? 2 : 1;
+    EXPECT_EQ(listings([&] { hostPath("C:\\BBS\\ACTIONS.TMP"); }), both);
+    EXPECT_EQ(listings([&] { hostPath("C:\\BBS\\ACTIONS.TMP"); }), both);
     {
         const DosView::Step step(view_);
         EXPECT_EQ(listings([&] {
@@ -275,15 +277,15 @@ TEST_F(DosListingsTest, AStepListsAChangedDirectoryOnce) {
                       hostPath("C:\\BBS\\ACTIONS.BAK");
                       EXPECT_TRUE(exists("C:\\BBS\\ACTIONS.*"));
                   }),
-                  2);
+                  both);
     }
-    EXPECT_EQ(listings([&] { hostPath("C:\\BBS\\ACTIONS.BAK"); }), 2);
+    EXPECT_EQ(listings([&] { hostPath("C:\\BBS\\ACTIONS.BAK"); }), both);
 
     settle();
     const DosView::Step step(view_);
     hostPath("C:\\BBS\\ACTIONS.BAK");
     Put(onC("bbs/actions.bak")); // the directory's times move on from settled ones
-    EXPECT_EQ(hostPath("C:\\BBS\\ACTIONS.BAK"), onC("bbs/actions.bak"));
+    EXPECT_TRUE(test::IsHostPath(hostPath("C:\\BBS\\ACTIONS.BAK"), onC("bbs/actions.bak")));
 }
 
 TEST_F(DosListingsTest, AStepAnswersFromAListingForAMomentOnly) {
@@ -292,7 +294,8 @@ TEST_F(DosListingsTest, AStepAnswersFromAListingForAMomentOnly) {
     hostPath("C:\\BBS\\ACTIONS.TMP");
     EXPECT_EQ(listings([&] { hostPath("C:\\BBS\\ACTIONS.TMP"); }), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_EQ(listings([&] { hostPath("C:\\BBS\\ACTIONS.TMP"); }), 2); // c/ and bbs/ again
+    EXPECT_EQ(listings([&] { hostPath("C:\\BBS\\ACTIONS.TMP"); }),
+              test::NamesHaveCase ? 2 : 1); // c/ and bbs/ again
 }
 
 // Within a step the program removes its own file by its host path: the name is gone at once,
@@ -304,7 +307,7 @@ TEST_F(DosListingsTest, AStepSeesItsOwnFileGone) {
     IoError error;
     ASSERT_TRUE(hostfs::Remove(onC("bbs/ACTIONS.TMP").string(), error)) << error.message();
     EXPECT_FALSE(exists("C:\\BBS\\ACTIONS.TMP"));
-    EXPECT_EQ(hostPath("C:\\BBS\\ACTIONS.TMP"), onC("bbs/ACTIONS.TMP"));
+    EXPECT_TRUE(test::IsHostPath(hostPath("C:\\BBS\\ACTIONS.TMP"), onC("bbs/ACTIONS.TMP")));
 }
 
 // What the program makes itself within a step joins the step's listing.
