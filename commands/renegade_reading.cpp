@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -755,28 +757,217 @@ PlainNames plainNames(std::string_view text, std::size_t limit, PlainDisplay& d)
     return names;
 }
 
+// Eight bytes of a line at a time, each byte's answer in its top bit: tests by arithmetic,
+// with no carry from one byte into the next, so that they hold on any host and compiler.
+namespace bytes8 {
+using Word = std::uint64_t;
+constexpr Word Ones = 0x0101010101010101ULL;
+constexpr Word Tops = 0x8080808080808080ULL;
+constexpr Word Lows = 0x7F7F7F7F7F7F7F7FULL;
+
+Word load(const char* at) {
+    Word w;
+    std::memcpy(&w, at, sizeof w);
+    return w;
+}
+constexpr Word equal(Word w, char c) {
+    const Word t = w ^ (Ones * static_cast<unsigned char>(c));
+    return ~(((t & Lows) + Lows) | t) & Tops;
+}
+// Bytes below 0x80 and at least `c`, 0 < c <= 0x80.
+constexpr Word atLeast(Word w, unsigned char c) {
+    return ((w & Lows) + Ones * (0x80u - c)) & ~w & Tops;
+}
+constexpr Word digits(Word w) {
+    return atLeast(w, '0') & ~atLeast(w, '9' + 1);
+}
+// How many bytes are marked: the marks as ones, summed into the top byte.
+constexpr std::size_t count(Word marks) {
+    return static_cast<std::size_t>(((marks >> 7) * Ones) >> 56);
+}
+// The place of the first marked byte, as the host keeps the bytes of a word.
+int first(Word marks) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return std::countr_zero(marks) / 8;
+    } else {
+        return std::countl_zero(marks) / 8;
+    }
+}
+// Drops the first marked byte.
+Word rest(Word marks) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return marks & (marks - 1);
+    } else {
+        return marks & ~(Tops >> (8 * first(marks)));
+    }
+}
+} // namespace bytes8
+
+bool isPipeCode(std::string_view line, std::size_t i) {
+    return line[i] == '|' && isDigit(line[i + 1]) && isDigit(line[i + 2]);
+}
+
+// The ^n and |nn among the first `size` bytes of a line whose every % puts in a name: each
+// is a colour, whatever stands around it, since only digits follow its start. What they
+// hide of those bytes, and the first |24 to |99.
+struct Colours {
+    std::size_t hidden = 0;
+    std::optional<std::size_t> noColour;
+};
+
+Colours colours(std::string_view line, std::size_t size) {
+    using namespace bytes8;
+    Colours found;
+    const auto noColourAt = [&](std::size_t i) {
+        if (!found.noColour && isPipeCode(line, i) &&
+            (line[i + 1] - '0') * 10 + line[i + 2] - '0' >= 24) {
+            found.noColour = i;
+        }
+    };
+    std::size_t i = 0;
+    for (; i + 10 <= size; i += 8) {
+        const Word here = load(line.data() + i);
+        const Word next = load(line.data() + i + 1);
+        const Word after = load(line.data() + i + 2);
+        const Word digit = digits(next);
+        const Word pipes = equal(here, '|') & digit & digits(after);
+        found.hidden += 2 * count(equal(here, '^') & digit) + 3 * count(pipes);
+        if (!found.noColour &&
+            (pipes & (atLeast(next, '3') | (equal(next, '2') & atLeast(after, '4')))) != 0) {
+            for (std::size_t j = i; j < i + 8; ++j) {
+                noColourAt(j);
+            }
+        }
+    }
+    for (; i + 1 < size; ++i) {
+        if (line[i] == '^' && isDigit(line[i + 1])) {
+            found.hidden += 2;
+        } else if (i + 2 < size && isPipeCode(line, i)) {
+            found.hidden += 3;
+            noColourAt(i);
+        }
+    }
+    return found;
+}
+
+// The notes for a plain line whose every % is a placeholder's, Renegade's 160 cutting none
+// in two: then each character's place among ActionMCI's output follows from the names before
+// it, and what shows from the colours, counted eight bytes at a time. `growth` is how much
+// longer than their codes the names of the whole line are.
+void namedLineNotes(std::string_view line, std::size_t room, std::ptrdiff_t growth,
+                    std::vector<ReadingNote>& notes) {
+    const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
+    const auto signedRoom = static_cast<std::ptrdiff_t>(room);
+    std::ptrdiff_t keptGrowth = 0; // of the names before the byte looked at
+    std::size_t cut = kept.size(); // the bytes that reach callers, then part of a name
+    bool lost = false;
+    for (std::size_t from = 0;;) {
+        const std::size_t at = kept.find('%', from);
+        const std::size_t end = at == std::string_view::npos ? kept.size() : at;
+        if (signedRoom - keptGrowth < static_cast<std::ptrdiff_t>(end)) {
+            cut = static_cast<std::size_t>(signedRoom - keptGrowth);
+            lost = true;
+            break;
+        }
+        if (at == std::string_view::npos) {
+            break;
+        }
+        const std::ptrdiff_t name = static_cast<std::ptrdiff_t>(
+            PlaceholderWords[static_cast<unsigned char>(kept[at + 1])]->size());
+        if (static_cast<std::ptrdiff_t>(at) + keptGrowth + name > signedRoom) {
+            cut = at;
+            lost = true;
+            break;
+        }
+        keptGrowth += name - 2;
+        from = at + 2;
+    }
+    const Colours shown = colours(line, cut);
+    const std::size_t shownCount =
+        (lost ? room
+              : static_cast<std::size_t>(static_cast<std::ptrdiff_t>(kept.size()) + keptGrowth)) -
+        shown.hidden;
+    if (line.size() > RenegadeLineLength || lost) {
+        const std::size_t whole =
+            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.size()) + growth) -
+            colours(line, line.size()).hidden;
+        if (whole > shownCount) {
+            const std::size_t count = whole - shownCount;
+            notes.push_back({NoteKind::Cut, "Callers lose the last " + std::to_string(count) +
+                                                " character" + (count == 1 ? "" : "s") +
+                                                ": Renegade keeps 160."});
+        }
+    }
+    if (shown.noColour) {
+        const std::string code{'"', '|', line[*shown.noColour + 1], line[*shown.noColour + 2], '"'};
+        notes.push_back({NoteKind::Pipe,
+                         "Renegade sets no colour for " + code + ": the colour stays as it was."});
+    }
+}
+
+// Whether the line holds no tab, CR, line feed or form feed, giving each % in turn to
+// `percent` while it says true.
+template <typename Percent> bool scanPlain(std::string_view line, Percent percent) {
+    using namespace bytes8;
+    std::size_t i = 0;
+    for (; i + 8 <= line.size(); i += 8) {
+        const Word w = load(line.data() + i);
+        if ((equal(w, '\t') | equal(w, '\r') | equal(w, '\n') | equal(w, '\f')) != 0) {
+            return false;
+        }
+        for (Word marks = equal(w, '%'); marks != 0; marks = rest(marks)) {
+            if (!percent(i + static_cast<std::size_t>(first(marks)))) {
+                return false;
+            }
+        }
+    }
+    for (; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\t' || c == '\r' || c == '\n' || c == '\f' || (c == '%' && !percent(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The notes for such a line; false when the line is not one.
 bool plainReadingNotes(std::string_view line, int k, std::vector<ReadingNote>& notes) {
-    if (std::any_of(line.begin(), line.end(),
-                    [](char c) { return c == '\t' || c == '\r' || c == '\n' || c == '\f'; }) ||
-        (k == 1 && line.starts_with(':'))) {
+    if (k == 1 && line.starts_with(':')) {
         return false;
     }
-    // MCI's own way through the whole line: a code anywhere takes the long way.
-    for (std::size_t i = line.find('%'); i != std::string_view::npos;) {
-        std::size_t next = i + 1;
-        if (i + 2 < line.size()) {
+    // MCI's own way through the whole line: a code anywhere takes the long way. It looks at
+    // a % only with two characters behind it, and goes on behind those three.
+    std::size_t mciFrom = 0;
+    // A % at the 160 is dropped from what is kept and puts in a name in the whole.
+    bool named = line.size() <= RenegadeLineLength || line[RenegadeLineLength - 1] != '%';
+    std::ptrdiff_t growth = 0;
+    const bool plain = scanPlain(line, [&](std::size_t i) {
+        if (i >= mciFrom && i + 2 < line.size()) {
             if (codeValue(line[i + 1], line[i + 2])) {
                 return false;
             }
-            next = i + 3;
+            mciFrom = i + 3;
         }
-        i = line.find('%', next);
+        if (named) {
+            const auto& word = i + 1 < line.size()
+                                   ? PlaceholderWords[static_cast<unsigned char>(line[i + 1])]
+                                   : std::nullopt;
+            named = word.has_value();
+            growth += word ? static_cast<std::ptrdiff_t>(word->size()) - 2 : 0;
+        }
+        return true;
+    });
+    if (!plain) {
+        return false;
     }
-    const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
     // The sender's and receiver's lines are stored again with the "^0" in front.
     const std::size_t room =
         k == 2 || k == 3 ? RenegadeLineLength - ColourPrefix.size() : RenegadeLineLength;
+    if (named) {
+        namedLineNotes(line, room, growth, notes);
+        return true;
+    }
+    const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
     PlainDisplay shown;
     const PlainNames names = plainNames(kept, room, shown);
     if (line.size() > RenegadeLineLength || names.reach != Nowhere) {
