@@ -145,9 +145,18 @@ constexpr auto CodeFamilies = [] {
     return families;
 }();
 
+// Each byte as DosUpper gives it, looked up at every %.
+const std::array<char, 256> UpperBytes = [] {
+    std::array<char, 256> upper{};
+    for (std::size_t c = 0; c < upper.size(); ++c) {
+        upper[c] = DosUpper(static_cast<char>(c));
+    }
+    return upper;
+}();
+
 std::optional<Value> codeValue(char letter, char second) {
-    const char upperLetter = DosUpper(letter);
-    const char upperSecond = DosUpper(second);
+    const char upperLetter = UpperBytes[static_cast<unsigned char>(letter)];
+    const char upperSecond = UpperBytes[static_cast<unsigned char>(second)];
     if (upperLetter < 'A' || upperLetter > 'Z' || static_cast<unsigned char>(upperSecond) >= 128) {
         return std::nullopt;
     }
@@ -815,7 +824,8 @@ struct Colours {
     std::optional<std::size_t> noColour;
 };
 
-Colours colours(std::string_view line, std::size_t size) {
+// Those of them that start at `from` or later.
+Colours colours(std::string_view line, std::size_t from, std::size_t size) {
     using namespace bytes8;
     Colours found;
     const auto noColourAt = [&](std::size_t i) {
@@ -824,7 +834,7 @@ Colours colours(std::string_view line, std::size_t size) {
             found.noColour = i;
         }
     };
-    std::size_t i = 0;
+    std::size_t i = from;
     for (; i + 10 <= size; i += 8) {
         const Word here = load(line.data() + i);
         const Word next = load(line.data() + i + 1);
@@ -832,7 +842,7 @@ Colours colours(std::string_view line, std::size_t size) {
         const Word digit = digits(next);
         const Word pipes = equal(here, '|') & digit & digits(after);
         found.hidden += 2 * count(equal(here, '^') & digit) + 3 * count(pipes);
-        if (!found.noColour &&
+        if (pipes != 0 && !found.noColour &&
             (pipes & (atLeast(next, '3') | (equal(next, '2') & atLeast(after, '4')))) != 0) {
             for (std::size_t j = i; j < i + 8; ++j) {
                 noColourAt(j);
@@ -850,29 +860,49 @@ Colours colours(std::string_view line, std::size_t size) {
     return found;
 }
 
+// What the codes hide of the whole line, given what they hide of its first `cut` bytes: those
+// that run over the cut count only here.
+std::size_t hiddenInWhole(std::string_view line, std::size_t cut, std::size_t hiddenBefore) {
+    std::size_t hidden = hiddenBefore + colours(line, cut, line.size()).hidden;
+    for (std::size_t i = cut >= 2 ? cut - 2 : 0; i < cut; ++i) {
+        if (i + 1 == cut && i + 1 < line.size() && line[i] == '^' && isDigit(line[i + 1])) {
+            hidden += 2;
+        } else if (i + 2 < line.size() && isPipeCode(line, i)) {
+            hidden += 3;
+        }
+    }
+    return hidden;
+}
+
+// Where the %s of a line stand within the 160.
+struct KeptPercents {
+    std::array<std::uint8_t, RenegadeLineLength> at;
+    std::size_t count = 0;
+};
+
 // The notes for a plain line whose every % is a placeholder's, Renegade's 160 cutting none
 // in two: then each character's place among ActionMCI's output follows from the names before
 // it, and what shows from the colours, counted eight bytes at a time. `growth` is how much
 // longer than their codes the names of the whole line are.
 void namedLineNotes(std::string_view line, std::size_t room, std::ptrdiff_t growth,
-                    std::vector<ReadingNote>& notes) {
+                    const KeptPercents& percents, std::vector<ReadingNote>& notes) {
     const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
     const auto signedRoom = static_cast<std::ptrdiff_t>(room);
     std::ptrdiff_t keptGrowth = 0; // of the names before the byte looked at
     std::size_t cut = kept.size(); // the bytes that reach callers, then part of a name
     bool lost = false;
-    for (std::size_t from = 0;;) {
-        const std::size_t at = kept.find('%', from);
-        const std::size_t end = at == std::string_view::npos ? kept.size() : at;
-        if (signedRoom - keptGrowth < static_cast<std::ptrdiff_t>(end)) {
+    for (std::size_t p = 0;; ++p) {
+        const bool more = p < percents.count;
+        const std::size_t at = more ? percents.at[p] : kept.size();
+        if (signedRoom - keptGrowth < static_cast<std::ptrdiff_t>(at)) {
             cut = static_cast<std::size_t>(signedRoom - keptGrowth);
             lost = true;
             break;
         }
-        if (at == std::string_view::npos) {
+        if (!more) {
             break;
         }
-        const std::ptrdiff_t name = static_cast<std::ptrdiff_t>(
+        const auto name = static_cast<std::ptrdiff_t>(
             PlaceholderWords[static_cast<unsigned char>(kept[at + 1])]->size());
         if (static_cast<std::ptrdiff_t>(at) + keptGrowth + name > signedRoom) {
             cut = at;
@@ -880,9 +910,8 @@ void namedLineNotes(std::string_view line, std::size_t room, std::ptrdiff_t grow
             break;
         }
         keptGrowth += name - 2;
-        from = at + 2;
     }
-    const Colours shown = colours(line, cut);
+    const Colours shown = colours(line, 0, cut);
     const std::size_t shownCount =
         (lost ? room
               : static_cast<std::size_t>(static_cast<std::ptrdiff_t>(kept.size()) + keptGrowth)) -
@@ -890,7 +919,7 @@ void namedLineNotes(std::string_view line, std::size_t room, std::ptrdiff_t grow
     if (line.size() > RenegadeLineLength || lost) {
         const std::size_t whole =
             static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.size()) + growth) -
-            colours(line, line.size()).hidden;
+            hiddenInWhole(line, cut, shown.hidden);
         if (whole > shownCount) {
             const std::size_t count = whole - shownCount;
             notes.push_back({NoteKind::Cut, "Callers lose the last " + std::to_string(count) +
@@ -941,6 +970,7 @@ bool plainReadingNotes(std::string_view line, int k, std::vector<ReadingNote>& n
     // A % at the 160 is dropped from what is kept and puts in a name in the whole.
     bool named = line.size() <= RenegadeLineLength || line[RenegadeLineLength - 1] != '%';
     std::ptrdiff_t growth = 0;
+    KeptPercents percents;
     const bool plain = scanPlain(line, [&](std::size_t i) {
         if (i >= mciFrom && i + 2 < line.size()) {
             if (codeValue(line[i + 1], line[i + 2])) {
@@ -954,6 +984,9 @@ bool plainReadingNotes(std::string_view line, int k, std::vector<ReadingNote>& n
                                    : std::nullopt;
             named = word.has_value();
             growth += word ? static_cast<std::ptrdiff_t>(word->size()) - 2 : 0;
+            if (i < RenegadeLineLength) {
+                percents.at[percents.count++] = static_cast<std::uint8_t>(i);
+            }
         }
         return true;
     });
@@ -964,7 +997,7 @@ bool plainReadingNotes(std::string_view line, int k, std::vector<ReadingNote>& n
     const std::size_t room =
         k == 2 || k == 3 ? RenegadeLineLength - ColourPrefix.size() : RenegadeLineLength;
     if (named) {
-        namedLineNotes(line, room, growth, notes);
+        namedLineNotes(line, room, growth, percents, notes);
         return true;
     }
     const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
