@@ -787,6 +787,9 @@ constexpr Word equal(Word w, char c) {
 constexpr Word atLeast(Word w, unsigned char c) {
     return ((w & Lows) + Ones * (0x80u - c)) & ~w & Tops;
 }
+constexpr Word below(Word w, unsigned char c) {
+    return ~atLeast(w, c) & ~w & Tops;
+}
 constexpr Word digits(Word w) {
     return atLeast(w, '0') & ~atLeast(w, '9' + 1);
 }
@@ -880,20 +883,22 @@ struct KeptPercents {
     std::size_t count = 0;
 };
 
-// The notes for a plain line whose every % is a placeholder's, Renegade's 160 cutting none
-// in two: then each character's place among ActionMCI's output follows from the names before
-// it, and what shows from the colours, counted eight bytes at a time. `growth` is how much
-// longer than their codes the names of the whole line are.
-void namedLineNotes(std::string_view line, std::size_t room, std::ptrdiff_t growth,
-                    const KeptPercents& percents, std::vector<ReadingNote>& notes) {
+// The notes for a plain line in which no dropped % stands inside a ^n or |nn: then each
+// character's place among ActionMCI's output follows from the names and dropped %s before
+// it, and what shows from the colours, counted eight bytes at a time. `growth` is how many
+// more characters than its bytes ActionMCI makes of the whole line.
+void countedLineNotes(std::string_view line, std::size_t room, std::ptrdiff_t growth,
+                      const KeptPercents& percents, std::vector<ReadingNote>& notes) {
     const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
     const auto signedRoom = static_cast<std::ptrdiff_t>(room);
-    std::ptrdiff_t keptGrowth = 0; // of the names before the byte looked at
+    std::ptrdiff_t keptGrowth = 0; // before the byte looked at
     std::size_t cut = kept.size(); // the bytes that reach callers, then part of a name
     bool lost = false;
+    std::optional<std::size_t> dropped;
     for (std::size_t p = 0;; ++p) {
         const bool more = p < percents.count;
         const std::size_t at = more ? percents.at[p] : kept.size();
+        // The first byte that would make one more than the room is lost.
         if (signedRoom - keptGrowth < static_cast<std::ptrdiff_t>(at)) {
             cut = static_cast<std::size_t>(signedRoom - keptGrowth);
             lost = true;
@@ -902,8 +907,15 @@ void namedLineNotes(std::string_view line, std::size_t room, std::ptrdiff_t grow
         if (!more) {
             break;
         }
-        const auto name = static_cast<std::ptrdiff_t>(
-            PlaceholderWords[static_cast<unsigned char>(kept[at + 1])]->size());
+        const auto& word = at + 1 < kept.size()
+                               ? PlaceholderWords[static_cast<unsigned char>(kept[at + 1])]
+                               : std::nullopt;
+        if (!word) {
+            dropped = dropped ? dropped : at;
+            --keptGrowth;
+            continue;
+        }
+        const auto name = static_cast<std::ptrdiff_t>(word->size());
         if (static_cast<std::ptrdiff_t>(at) + keptGrowth + name > signedRoom) {
             cut = at;
             lost = true;
@@ -927,6 +939,10 @@ void namedLineNotes(std::string_view line, std::size_t room, std::ptrdiff_t grow
                                                 ": Renegade keeps 160."});
         }
     }
+    if (dropped) {
+        notes.push_back(
+            {NoteKind::Percent, "Renegade drops the % of " + quoted(kept, *dropped, 2) + "."});
+    }
     if (shown.noColour) {
         const std::string code{'"', '|', line[*shown.noColour + 1], line[*shown.noColour + 2], '"'};
         notes.push_back({NoteKind::Pipe,
@@ -941,7 +957,9 @@ template <typename Percent> bool scanPlain(std::string_view line, Percent percen
     std::size_t i = 0;
     for (; i + 8 <= line.size(); i += 8) {
         const Word w = load(line.data() + i);
-        if ((equal(w, '\t') | equal(w, '\r') | equal(w, '\n') | equal(w, '\f')) != 0) {
+        // Each of them is below a CR: the exact test only for such a word.
+        if (below(w, '\r' + 1) != 0 &&
+            (equal(w, '\t') | equal(w, '\r') | equal(w, '\n') | equal(w, '\f')) != 0) {
             return false;
         }
         for (Word marks = equal(w, '%'); marks != 0; marks = rest(marks)) {
@@ -967,8 +985,9 @@ bool plainReadingNotes(std::string_view line, int k, std::vector<ReadingNote>& n
     // MCI's own way through the whole line: a code anywhere takes the long way. It looks at
     // a % only with two characters behind it, and goes on behind those three.
     std::size_t mciFrom = 0;
-    // A % at the 160 is dropped from what is kept and puts in a name in the whole.
-    bool named = line.size() <= RenegadeLineLength || line[RenegadeLineLength - 1] != '%';
+    // Whether the colours can be counted on the bytes: a dropped % shows nothing, so one
+    // behind a ^, a | or a | and its digit would join that to the digit behind it.
+    bool counted = true;
     std::ptrdiff_t growth = 0;
     KeptPercents percents;
     const bool plain = scanPlain(line, [&](std::size_t i) {
@@ -978,16 +997,20 @@ bool plainReadingNotes(std::string_view line, int k, std::vector<ReadingNote>& n
             }
             mciFrom = i + 3;
         }
-        if (named) {
-            const auto& word = i + 1 < line.size()
-                                   ? PlaceholderWords[static_cast<unsigned char>(line[i + 1])]
-                                   : std::nullopt;
-            named = word.has_value();
-            growth += word ? static_cast<std::ptrdiff_t>(word->size()) - 2 : 0;
-            if (i < RenegadeLineLength) {
-                percents.at[percents.count++] = static_cast<std::uint8_t>(i);
-            }
+        if (i < RenegadeLineLength) {
+            percents.at[percents.count++] = static_cast<std::uint8_t>(i);
         }
+        const auto& word = i + 1 < line.size()
+                               ? PlaceholderWords[static_cast<unsigned char>(line[i + 1])]
+                               : std::nullopt;
+        if (word) {
+            growth += static_cast<std::ptrdiff_t>(word->size()) - 2;
+            return true;
+        }
+        --growth;
+        const char before = i >= 1 ? line[i - 1] : '\0';
+        counted = counted && before != '^' && before != '|' &&
+                  !(isDigit(before) && i >= 2 && line[i - 2] == '|');
         return true;
     });
     if (!plain) {
@@ -996,8 +1019,8 @@ bool plainReadingNotes(std::string_view line, int k, std::vector<ReadingNote>& n
     // The sender's and receiver's lines are stored again with the "^0" in front.
     const std::size_t room =
         k == 2 || k == 3 ? RenegadeLineLength - ColourPrefix.size() : RenegadeLineLength;
-    if (named) {
-        namedLineNotes(line, room, growth, percents, notes);
+    if (counted) {
+        countedLineNotes(line, room, growth, percents, notes);
         return true;
     }
     const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
