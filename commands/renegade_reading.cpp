@@ -1101,11 +1101,17 @@ std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k) {
 }
 
 bool IsTeleconferenceCommand(std::string_view name) {
-    const std::string upper = DosUpper(name);
+    // Looked at for every record `tovik check` reads: compared a character at a time.
+    const auto startsAs = [name](std::string_view word) {
+        return name.size() >= word.size() &&
+               std::equal(word.begin(), word.end(), name.begin(), [](char w, char c) {
+                   return w == UpperBytes[static_cast<unsigned char>(c)];
+               });
+    };
     return std::any_of(TeleconferenceCommands.begin(), TeleconferenceCommands.end(),
                        [&](const TeleconferenceCommand& command) {
-                           return command.byPrefix ? upper.starts_with(command.word)
-                                                   : upper == command.word;
+                           return startsAs(command.word) &&
+                                  (command.byPrefix || name.size() == command.word.size());
                        });
 }
 
