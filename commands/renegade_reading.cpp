@@ -830,11 +830,13 @@ struct Colours {
 // Those of them that start at `from` or later.
 Colours colours(std::string_view line, std::size_t from, std::size_t size) {
     using namespace bytes8;
-    Colours found;
+    // Kept in locals, not in what is returned, which the line's bytes might alias.
+    std::size_t hidden = 0;
+    std::size_t noColour = std::string_view::npos;
     const auto noColourAt = [&](std::size_t i) {
-        if (!found.noColour && isPipeCode(line, i) &&
+        if (noColour == std::string_view::npos && isPipeCode(line, i) &&
             (line[i + 1] - '0') * 10 + line[i + 2] - '0' >= 24) {
-            found.noColour = i;
+            noColour = i;
         }
     };
     std::size_t i = from;
@@ -844,8 +846,8 @@ Colours colours(std::string_view line, std::size_t from, std::size_t size) {
         const Word after = load(line.data() + i + 2);
         const Word digit = digits(next);
         const Word pipes = equal(here, '|') & digit & digits(after);
-        found.hidden += 2 * count(equal(here, '^') & digit) + 3 * count(pipes);
-        if (pipes != 0 && !found.noColour &&
+        hidden += 2 * count(equal(here, '^') & digit) + 3 * count(pipes);
+        if (pipes != 0 && noColour == std::string_view::npos &&
             (pipes & (atLeast(next, '3') | (equal(next, '2') & atLeast(after, '4')))) != 0) {
             for (std::size_t j = i; j < i + 8; ++j) {
                 noColourAt(j);
@@ -854,13 +856,14 @@ Colours colours(std::string_view line, std::size_t from, std::size_t size) {
     }
     for (; i + 1 < size; ++i) {
         if (line[i] == '^' && isDigit(line[i + 1])) {
-            found.hidden += 2;
+            hidden += 2;
         } else if (i + 2 < size && isPipeCode(line, i)) {
-            found.hidden += 3;
+            hidden += 3;
             noColourAt(i);
         }
     }
-    return found;
+    return {hidden, noColour == std::string_view::npos ? std::nullopt
+                                                       : std::optional<std::size_t>(noColour)};
 }
 
 // What the codes hide of the whole line, given what they hide of its first `cut` bytes: those
