@@ -1071,6 +1071,11 @@ std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k) {
     if (plainReadingNotes(line, k, notes)) {
         return notes;
     }
+    return RenegadeReadingNotesByCells(line, k);
+}
+
+std::vector<ReadingNote> RenegadeReadingNotesByCells(std::string_view line, int k) {
+    std::vector<ReadingNote> notes;
     const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
     thread_local Reading r;
     throughTeleconference(line, k, r);
