@@ -559,9 +559,11 @@ std::optional<std::size_t> splitCode(std::string_view line) {
     if (line.size() <= RenegadeLineLength) {
         return std::nullopt;
     }
-    std::vector<CodeAt> codes;
-    Cells typed;
-    Cells afterMci;
+    // Their memory is used again from line to line.
+    thread_local std::vector<CodeAt> codes;
+    thread_local Cells typed;
+    thread_local Cells afterMci;
+    codes.clear();
     typedCells(line.substr(0, RenegadeLineLength + 2), typed);
     mci(typed, afterMci, &codes);
     if (!codes.empty() && static_cast<std::size_t>(codes.back().from) + 3 > RenegadeLineLength) {
