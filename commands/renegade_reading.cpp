@@ -133,19 +133,20 @@ const ValueTraits& traits(Value value) {
                          [value](const ValueTraits& t) { return t.value == value; });
 }
 
-// Each code's family by its letter and second character, upper case: looked up at every %.
+// Each code's family by its letter's row (1 for A; row 0 for no letter, empty) and its
+// second character, upper case: looked up at every %.
 constexpr auto CodeFamilies = [] {
-    std::array<std::array<std::uint8_t, 128>, 26> families{}; // index + 1; 0 for none
+    std::array<std::array<std::uint8_t, 128>, 27> families{}; // index + 1; 0 for none
     for (std::size_t f = RenegadeCodes.size(); f-- > 0;) {    // the first family wins
         for (const char second : RenegadeCodes[f].seconds) {
-            families[static_cast<std::size_t>(RenegadeCodes[f].letter - 'A')]
+            families[static_cast<std::size_t>(RenegadeCodes[f].letter - 'A' + 1)]
                     [static_cast<std::size_t>(second)] = static_cast<std::uint8_t>(f + 1);
         }
     }
     return families;
 }();
 
-// Each byte as DosUpper gives it, looked up at every %.
+// Each byte as DosUpper gives it.
 const std::array<char, 256> UpperBytes = [] {
     std::array<char, 256> upper{};
     for (std::size_t c = 0; c < upper.size(); ++c) {
@@ -154,14 +155,27 @@ const std::array<char, 256> UpperBytes = [] {
     return upper;
 }();
 
-std::optional<Value> codeValue(char letter, char second) {
-    const char upperLetter = UpperBytes[static_cast<unsigned char>(letter)];
-    const char upperSecond = UpperBytes[static_cast<unsigned char>(second)];
-    if (upperLetter < 'A' || upperLetter > 'Z' || static_cast<unsigned char>(upperSecond) >= 128) {
-        return std::nullopt;
+// Each byte's row of CodeFamilies as a code's letter, and its column as its second
+// character: 0 for none, so that a look-up needs no test.
+struct CodeIndex {
+    std::array<std::uint8_t, 256> row{};
+    std::array<std::uint8_t, 256> column{};
+};
+const CodeIndex CodeIndexes = [] {
+    CodeIndex index;
+    for (std::size_t c = 0; c < 256; ++c) {
+        const auto upper = static_cast<unsigned char>(UpperBytes[c]);
+        index.row[c] =
+            upper >= 'A' && upper <= 'Z' ? static_cast<std::uint8_t>(upper - 'A' + 1) : 0;
+        index.column[c] = upper < 128 ? upper : 0;
     }
-    const std::uint8_t family = CodeFamilies[static_cast<std::size_t>(upperLetter - 'A')]
-                                            [static_cast<std::size_t>(upperSecond)];
+    return index;
+}();
+
+std::optional<Value> codeValue(char letter, char second) {
+    const std::uint8_t family =
+        CodeFamilies[CodeIndexes.row[static_cast<unsigned char>(letter)]]
+                    [CodeIndexes.column[static_cast<unsigned char>(second)]];
     return family == 0 ? std::nullopt : std::optional<Value>(RenegadeCodes[family - 1u].value);
 }
 
@@ -849,8 +863,11 @@ Colours colours(std::string_view line, std::size_t from, std::size_t size) {
         const Word digit = digits(next);
         const Word pipes = equal(here, '|') & digit & digits(after);
         hidden += 2 * count(equal(here, '^') & digit) + 3 * count(pipes);
-        if (pipes != 0 && noColour == std::string_view::npos &&
-            (pipes & (atLeast(next, '3') | (equal(next, '2') & atLeast(after, '4')))) != 0) {
+        // Worked out for every word: a test of `pipes` alone would be guessed wrong half the
+        // time on a list dense with colours.
+        const Word noColours =
+            pipes & (atLeast(next, '3') | (equal(next, '2') & atLeast(after, '4')));
+        if (noColours != 0 && noColour == std::string_view::npos) {
             for (std::size_t j = i; j < i + 8; ++j) {
                 noColourAt(j);
             }
