@@ -999,6 +999,20 @@ template <typename Percent> bool scanPlain(std::string_view line, Percent percen
     return true;
 }
 
+// Whether a %, a | or a tab is in the line.
+bool holdsCodeOrTab(std::string_view line) {
+    using namespace bytes8;
+    std::size_t i = 0;
+    for (; i + 8 <= line.size(); i += 8) {
+        const Word w = load(line.data() + i);
+        if ((equal(w, '%') | equal(w, '|') | equal(w, '\t')) != 0) {
+            return true;
+        }
+    }
+    return std::any_of(line.begin() + static_cast<std::ptrdiff_t>(i), line.end(),
+                       [](char c) { return c == '%' || c == '|' || c == '\t'; });
+}
+
 // The notes for such a line; false when the line is not one.
 bool plainReadingNotes(std::string_view line, int k, std::vector<ReadingNote>& notes) {
     if (k == 1 && line.starts_with(':')) {
@@ -1081,9 +1095,7 @@ std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k) {
     std::vector<ReadingNote> notes;
     // Nearly every line of a list: no code, nothing that a 160 could cut with the "^0" in
     // front, no door. Such a line reaches callers as it is previewed.
-    if (line.size() + ColourPrefix.size() <= RenegadeLineLength &&
-        std::none_of(line.begin(), line.end(),
-                     [](char c) { return c == '%' || c == '|' || c == '\t'; }) &&
+    if (line.size() + ColourPrefix.size() <= RenegadeLineLength && !holdsCodeOrTab(line) &&
         (k != 1 || !line.starts_with(':'))) {
         return notes;
     }
