@@ -403,6 +403,23 @@ void secretNotes(std::string_view kept, const Reading& r, std::vector<ReadingNot
     }
 }
 
+// The notes every reading gives alike, built in one string each.
+ReadingNote cutNote(std::size_t lost) {
+    std::string text = "Callers lose the last ";
+    text += std::to_string(lost);
+    text += lost == 1 ? " character" : " characters";
+    text += ": Renegade keeps 160.";
+    return {NoteKind::Cut, std::move(text)};
+}
+
+ReadingNote pipeNote(char tens, char units) {
+    std::string text = "Renegade sets no colour for \"|";
+    text += tens;
+    text += units;
+    text += "\": the colour stays as it was.";
+    return {NoteKind::Pipe, std::move(text)};
+}
+
 // The uncut reading of a line, a cell at a time, for how much of a long line would show:
 // the same passes as above without the stores into 160 characters, in constant memory.
 // MCI's output.
@@ -553,7 +570,7 @@ std::size_t shownUncut(std::string_view line) {
 
 // Lost characters are those that show: colour codes cost callers nothing. Nothing is lost
 // where no store into 160 characters cut anything.
-void cutNote(std::string_view line, const Reading& r, std::vector<ReadingNote>& notes) {
+void cellCutNote(std::string_view line, const Reading& r, std::vector<ReadingNote>& notes) {
     if (line.size() <= RenegadeLineLength && r.reach == Nowhere) {
         return;
     }
@@ -561,9 +578,7 @@ void cutNote(std::string_view line, const Reading& r, std::vector<ReadingNote>& 
     const std::size_t kept = display(r.shown).shown;
     if (whole > kept) {
         const std::size_t lost = whole - kept;
-        notes.push_back({NoteKind::Cut, "Callers lose the last " + std::to_string(lost) +
-                                            " character" + (lost == 1 ? "" : "s") +
-                                            ": Renegade keeps 160."});
+        notes.push_back(cutNote(lost));
     }
 }
 
@@ -956,9 +971,7 @@ void countedLineNotes(std::string_view line, std::size_t room, std::ptrdiff_t gr
             hiddenInWhole(line, cut, shown.hidden);
         if (whole > shownCount) {
             const std::size_t count = whole - shownCount;
-            notes.push_back({NoteKind::Cut, "Callers lose the last " + std::to_string(count) +
-                                                " character" + (count == 1 ? "" : "s") +
-                                                ": Renegade keeps 160."});
+            notes.push_back(cutNote(count));
         }
     }
     if (dropped) {
@@ -966,9 +979,7 @@ void countedLineNotes(std::string_view line, std::size_t room, std::ptrdiff_t gr
             {NoteKind::Percent, "Renegade drops the % of " + quoted(kept, *dropped, 2) + "."});
     }
     if (shown.noColour) {
-        const std::string code{'"', '|', line[*shown.noColour + 1], line[*shown.noColour + 2], '"'};
-        notes.push_back({NoteKind::Pipe,
-                         "Renegade sets no colour for " + code + ": the colour stays as it was."});
+        notes.push_back(pipeNote(line[*shown.noColour + 1], line[*shown.noColour + 2]));
     }
 }
 
@@ -1067,9 +1078,7 @@ bool plainReadingNotes(std::string_view line, int k, std::vector<ReadingNote>& n
         plainNames(line, std::string_view::npos, whole);
         if (whole.shown() > shown.shown()) {
             const std::size_t lost = whole.shown() - shown.shown();
-            notes.push_back({NoteKind::Cut, "Callers lose the last " + std::to_string(lost) +
-                                                " character" + (lost == 1 ? "" : "s") +
-                                                ": Renegade keeps 160."});
+            notes.push_back(cutNote(lost));
         }
     }
     // A dropped % shows nothing itself: it reaches callers if it lies before the cut.
@@ -1078,9 +1087,7 @@ bool plainReadingNotes(std::string_view line, int k, std::vector<ReadingNote>& n
                          "Renegade drops the % of " + quoted(kept, *names.dropped, 2) + "."});
     }
     if (const auto& digits = shown.noColour()) {
-        const std::string code{'"', '|', (*digits)[0], (*digits)[1], '"'};
-        notes.push_back({NoteKind::Pipe,
-                         "Renegade sets no colour for " + code + ": the colour stays as it was."});
+        notes.push_back(pipeNote((*digits)[0], (*digits)[1]));
     }
     return true;
 }
@@ -1117,7 +1124,7 @@ std::vector<ReadingNote> RenegadeReadingNotesByCells(std::string_view line, int 
                                          "line."});
         return notes;
     }
-    cutNote(line, r, notes);
+    cellCutNote(line, r, notes);
     const std::optional<std::size_t> split = splitCode(line);
     if (split && r.reaches(static_cast<int>(*split))) {
         splitNote(line, *split, notes);
@@ -1127,10 +1134,7 @@ std::vector<ReadingNote> RenegadeReadingNotesByCells(std::string_view line, int 
     const Display d = display(r.shown);
     if (d.noColour) {
         // As Renegade reads it: an empty value between its characters counts for nothing.
-        const std::string code{'"', '|', r.shown[*d.noColour + 1].c, r.shown[*d.noColour + 2].c,
-                               '"'};
-        notes.push_back({NoteKind::Pipe,
-                         "Renegade sets no colour for " + code + ": the colour stays as it was."});
+        notes.push_back(pipeNote(r.shown[*d.noColour + 1].c, r.shown[*d.noColour + 2].c));
     }
     if (d.tab) {
         notes.push_back({NoteKind::Tab, "Renegade sends a tab as it is: callers' terminals move "
