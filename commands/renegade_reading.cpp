@@ -818,6 +818,7 @@ constexpr Word equal(Word w, char c) {
 constexpr Word atLeast(Word w, unsigned char c) {
     return ((w & Lows) + Ones * (0x80u - c)) & ~w & Tops;
 }
+// Bytes below `c`, 0 < c <= 0x80.
 constexpr Word below(Word w, unsigned char c) {
     return ~atLeast(w, c) & ~w & Tops;
 }
@@ -841,7 +842,7 @@ Word rest(Word marks) {
     if constexpr (std::endian::native == std::endian::little) {
         return marks & (marks - 1);
     } else {
-        return marks & ~(Tops >> (8 * first(marks)));
+        return marks & ~((Word{1} << 63) >> (8 * first(marks)));
     }
 }
 } // namespace bytes8
@@ -850,9 +851,9 @@ bool isPipeCode(std::string_view line, std::size_t i) {
     return line[i] == '|' && isDigit(line[i + 1]) && isDigit(line[i + 2]);
 }
 
-// The ^n and |nn among the first `size` bytes of a line whose every % puts in a name: each
-// is a colour, whatever stands around it, since only digits follow its start. What they
-// hide of those bytes, and the first |24 to |99.
+// The ^n and |nn among the first `size` bytes of a plain line in which no dropped % stands
+// inside one: each is a colour, whatever stands around it, since only digits follow its
+// start. What they hide of those bytes, and the first |24 to |99.
 struct Colours {
     std::size_t hidden = 0;
     std::optional<std::size_t> noColour;

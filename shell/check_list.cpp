@@ -178,20 +178,17 @@ struct Entry {
 };
 
 // A note's sentence in the report stops short of its full stop, where the tag follows.
-std::string sentence(std::string_view note) {
+void appendSentence(std::string& text, std::string_view note) {
     if (note.ends_with('.')) {
         note.remove_suffix(1);
     }
-    return shown(note);
+    appendShown(text, note);
 }
 
 // Which action line a note is about comes after it, so that a number the note starts with
 // comes first.
 void appendNoteText(std::string& text, std::string_view note, int k) {
-    if (note.ends_with('.')) {
-        note.remove_suffix(1);
-    }
-    appendShown(text, note);
+    appendSentence(text, note);
     text += " (action line ";
     appendNumber(text, static_cast<std::size_t>(k));
     text += ')';
@@ -400,8 +397,8 @@ CheckEnd CheckListFile(const std::string& path, const CheckOutput& output) {
         if (line.k == 1 && IsTeleconferenceCommand(unpadded(line.nameLine))) {
             report.add(line.nameLineNumber, line.nameLine, {line.nameLineNumber, CommandTag},
                        [&](std::string& text) {
-                           text +=
-                               sentence(TeleconferenceCommandNote(CanonicalName(line.nameLine)));
+                           appendSentence(text,
+                                          TeleconferenceCommandNote(CanonicalName(line.nameLine)));
                        });
         }
         for (const ReadingNote& note : RenegadeReadingNotes(line.text, line.k)) {
