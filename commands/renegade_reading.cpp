@@ -988,9 +988,17 @@ void countedLineNotes(std::string_view line, std::size_t room, std::ptrdiff_t gr
 // `percent` while it says true.
 template <typename Percent> bool scanPlain(std::string_view line, Percent percent) {
     using namespace bytes8;
-    std::size_t i = 0;
-    for (; i + 8 <= line.size(); i += 8) {
-        const Word w = load(line.data() + i);
+    for (std::size_t i = 0; i < line.size(); i += 8) {
+        // The last bytes in a word of their own, zeros behind them: one way through for all,
+        // so that `percent` has one caller and is compiled into it.
+        Word w;
+        if (i + 8 <= line.size()) {
+            w = load(line.data() + i);
+        } else {
+            char last[8] = {};
+            std::memcpy(last, line.data() + i, line.size() - i);
+            w = load(last);
+        }
         // Each of them is below a CR: the exact test only for such a word.
         if (below(w, '\r' + 1) != 0 &&
             (equal(w, '\t') | equal(w, '\r') | equal(w, '\n') | equal(w, '\f')) != 0) {
@@ -1000,12 +1008,6 @@ template <typename Percent> bool scanPlain(std::string_view line, Percent percen
             if (!percent(i + static_cast<std::size_t>(first(marks)))) {
                 return false;
             }
-        }
-    }
-    for (; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '\t' || c == '\r' || c == '\n' || c == '\f' || (c == '%' && !percent(i))) {
-            return false;
         }
     }
     return true;
