@@ -38,12 +38,6 @@ void appendShown(std::string& text, std::string_view bytes) {
     }
 }
 
-std::string shown(std::string_view bytes) {
-    std::string text;
-    appendShown(text, bytes);
-    return text;
-}
-
 void appendNumber(std::string& text, std::size_t n) {
     char digits[24];
     const auto end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
@@ -79,35 +73,50 @@ std::string plural(std::size_t n, std::string_view word) {
 }
 
 // What a finding means, and for those the correction mends, what it would change.
-std::string describe(const ListFinding& f) {
+void appendDescription(std::string& text, const ListFinding& f) {
     switch (f.kind) {
     case FindingKind::BadNameCharacter:
-        return "bad action name: it holds a blank, ^, % or | (fatal)";
+        text += "bad action name: it holds a blank, ^, % or | (fatal)";
+        return;
     case FindingKind::BadNameLength:
-        return f.nameLine.empty() ? "bad action name: the name line is empty (fatal)"
-                                  : "bad action name: longer than 15 characters (fatal)";
+        text += f.nameLine.empty() ? "bad action name: the name line is empty (fatal)"
+                                   : "bad action name: longer than 15 characters (fatal)";
+        return;
     case FindingKind::NameNotCanonical:
-        return "name not in upper case or with blanks around it; the correction writes it as " +
-               shown(CanonicalName(f.nameLine).substr(0, MaxNameLength));
+        text += "name not in upper case or with blanks around it; the correction writes it as ";
+        appendShown(text, CanonicalName(f.nameLine).substr(0, MaxNameLength));
+        return;
     case FindingKind::LineTooLong:
-        return "action line " + std::to_string(f.number) + " has " + std::to_string(f.length) +
-               " characters; the correction cuts it to 256";
+        text += "action line ";
+        appendNumber(text, static_cast<std::size_t>(f.number));
+        text += " has ";
+        appendNumber(text, f.length);
+        text += " characters; the correction cuts it to 256";
+        return;
     case FindingKind::LineNotStorable:
-        return "action line " + std::to_string(f.number) +
-               " holds a CR or ends in a line feed that would run into the next record; the "
-               "correction drops it";
+        text += "action line ";
+        appendNumber(text, static_cast<std::size_t>(f.number));
+        text += " holds a CR or ends in a line feed that would run into the next record; the "
+                "correction drops it";
+        return;
     case FindingKind::Duplicate:
-        return "duplicated: the name of the record on line " + std::to_string(f.earlierLine) +
-               (f.number > 1 ? " and " + plural(static_cast<std::size_t>(f.number - 1), "more")
-                             : "") +
-               " (fatal)";
+        text += "duplicated: the name of the record on line ";
+        appendNumber(text, static_cast<std::size_t>(f.earlierLine));
+        if (f.number > 1) {
+            text += " and ";
+            appendPlural(text, static_cast<std::size_t>(f.number - 1), "more");
+        }
+        text += " (fatal)";
+        return;
     case FindingKind::CutShort:
-        return "the file ends after " + plural(static_cast<std::size_t>(f.number), "action line") +
-               " of 4 (fatal)";
+        text += "the file ends after ";
+        appendPlural(text, static_cast<std::size_t>(f.number), "action line");
+        text += " of 4 (fatal)";
+        return;
     case FindingKind::OverCapacity:
-        return "more than the 2000 actions a list can hold (fatal)";
+        text += "more than the 2000 actions a list can hold (fatal)";
+        return;
     }
-    return {};
 }
 
 // Each line of the report ends with a tag naming the kind of finding, as a linter's does,
@@ -411,7 +420,7 @@ CheckEnd CheckListFile(const std::string& path, const CheckOutput& output) {
         report.add(recordLine(finding), finding.nameLine,
                    {finding.lineNumber, tagOf(FindingTags, finding.kind), finding.fatal(),
                     finding.fatal() ? 0 : 1},
-                   [&](std::string& text) { text += describe(finding); });
+                   [&](std::string& text) { appendDescription(text, finding); });
     };
     const ListScan scan = ScanActionList(reader, *table, visit, found);
     if (scan.error) {
