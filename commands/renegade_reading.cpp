@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -131,26 +133,49 @@ const ValueTraits& traits(Value value) {
                          [value](const ValueTraits& t) { return t.value == value; });
 }
 
-// Each code's family by its letter and second character, upper case: looked up at every %.
+// Each code's family by its letter's row (1 for A; row 0 for no letter, empty) and its
+// second character, upper case: looked up at every %.
 constexpr auto CodeFamilies = [] {
-    std::array<std::array<std::uint8_t, 128>, 26> families{}; // index + 1; 0 for none
+    std::array<std::array<std::uint8_t, 128>, 27> families{}; // index + 1; 0 for none
     for (std::size_t f = RenegadeCodes.size(); f-- > 0;) {    // the first family wins
         for (const char second : RenegadeCodes[f].seconds) {
-            families[static_cast<std::size_t>(RenegadeCodes[f].letter - 'A')]
+            families[static_cast<std::size_t>(RenegadeCodes[f].letter - 'A' + 1)]
                     [static_cast<std::size_t>(second)] = static_cast<std::uint8_t>(f + 1);
         }
     }
     return families;
 }();
 
-std::optional<Value> codeValue(char letter, char second) {
-    const char upperLetter = DosUpper(letter);
-    const char upperSecond = DosUpper(second);
-    if (upperLetter < 'A' || upperLetter > 'Z' || static_cast<unsigned char>(upperSecond) >= 128) {
-        return std::nullopt;
+// Each byte as DosUpper gives it.
+const std::array<char, 256> UpperBytes = [] {
+    std::array<char, 256> upper{};
+    for (std::size_t c = 0; c < upper.size(); ++c) {
+        upper[c] = DosUpper(static_cast<char>(c));
     }
-    const std::uint8_t family = CodeFamilies[static_cast<std::size_t>(upperLetter - 'A')]
-                                            [static_cast<std::size_t>(upperSecond)];
+    return upper;
+}();
+
+// Each byte's row of CodeFamilies as a code's letter, and its column as its second
+// character: 0 for none, so that a look-up needs no test.
+struct CodeIndex {
+    std::array<std::uint8_t, 256> row{};
+    std::array<std::uint8_t, 256> column{};
+};
+const CodeIndex CodeIndexes = [] {
+    CodeIndex index;
+    for (std::size_t c = 0; c < 256; ++c) {
+        const auto upper = static_cast<unsigned char>(UpperBytes[c]);
+        index.row[c] =
+            upper >= 'A' && upper <= 'Z' ? static_cast<std::uint8_t>(upper - 'A' + 1) : 0;
+        index.column[c] = upper < 128 ? upper : 0;
+    }
+    return index;
+}();
+
+std::optional<Value> codeValue(char letter, char second) {
+    const std::uint8_t family =
+        CodeFamilies[CodeIndexes.row[static_cast<unsigned char>(letter)]]
+                    [CodeIndexes.column[static_cast<unsigned char>(second)]];
     return family == 0 ? std::nullopt : std::optional<Value>(RenegadeCodes[family - 1u].value);
 }
 
@@ -378,6 +403,23 @@ void secretNotes(std::string_view kept, const Reading& r, std::vector<ReadingNot
     }
 }
 
+// The notes every reading gives alike, built in one string each.
+ReadingNote cutNote(std::size_t lost) {
+    std::string text = "Callers lose the last ";
+    text += std::to_string(lost);
+    text += lost == 1 ? " character" : " characters";
+    text += ": Renegade keeps 160.";
+    return {NoteKind::Cut, std::move(text)};
+}
+
+ReadingNote pipeNote(char tens, char units) {
+    std::string text = "Renegade sets no colour for \"|";
+    text += tens;
+    text += units;
+    text += "\": the colour stays as it was.";
+    return {NoteKind::Pipe, std::move(text)};
+}
+
 // The uncut reading of a line, a cell at a time, for how much of a long line would show:
 // the same passes as above without the stores into 160 characters, in constant memory.
 // MCI's output.
@@ -528,7 +570,7 @@ std::size_t shownUncut(std::string_view line) {
 
 // Lost characters are those that show: colour codes cost callers nothing. Nothing is lost
 // where no store into 160 characters cut anything.
-void cutNote(std::string_view line, const Reading& r, std::vector<ReadingNote>& notes) {
+void cellCutNote(std::string_view line, const Reading& r, std::vector<ReadingNote>& notes) {
     if (line.size() <= RenegadeLineLength && r.reach == Nowhere) {
         return;
     }
@@ -536,9 +578,7 @@ void cutNote(std::string_view line, const Reading& r, std::vector<ReadingNote>& 
     const std::size_t kept = display(r.shown).shown;
     if (whole > kept) {
         const std::size_t lost = whole - kept;
-        notes.push_back({NoteKind::Cut, "Callers lose the last " + std::to_string(lost) +
-                                            " character" + (lost == 1 ? "" : "s") +
-                                            ": Renegade keeps 160."});
+        notes.push_back(cutNote(lost));
     }
 }
 
@@ -548,9 +588,11 @@ std::optional<std::size_t> splitCode(std::string_view line) {
     if (line.size() <= RenegadeLineLength) {
         return std::nullopt;
     }
-    std::vector<CodeAt> codes;
-    Cells typed;
-    Cells afterMci;
+    // Their memory is used again from line to line.
+    thread_local std::vector<CodeAt> codes;
+    thread_local Cells typed;
+    thread_local Cells afterMci;
+    codes.clear();
     typedCells(line.substr(0, RenegadeLineLength + 2), typed);
     mci(typed, afterMci, &codes);
     if (!codes.empty() && static_cast<std::size_t>(codes.back().from) + 3 > RenegadeLineLength) {
@@ -755,28 +797,283 @@ PlainNames plainNames(std::string_view text, std::size_t limit, PlainDisplay& d)
     return names;
 }
 
+// Eight bytes of a line at a time, each byte's answer in its top bit: tests by arithmetic,
+// with no carry from one byte into the next, so that they hold on any host and compiler.
+namespace bytes8 {
+using Word = std::uint64_t;
+constexpr Word Ones = 0x0101010101010101ULL;
+constexpr Word Tops = 0x8080808080808080ULL;
+constexpr Word Lows = 0x7F7F7F7F7F7F7F7FULL;
+
+Word load(const char* at) {
+    Word w;
+    std::memcpy(&w, at, sizeof w);
+    return w;
+}
+constexpr Word equal(Word w, char c) {
+    const Word t = w ^ (Ones * static_cast<unsigned char>(c));
+    return ~(((t & Lows) + Lows) | t) & Tops;
+}
+// Bytes below 0x80 and at least `c`, 0 < c <= 0x80.
+constexpr Word atLeast(Word w, unsigned char c) {
+    return ((w & Lows) + Ones * (0x80u - c)) & ~w & Tops;
+}
+// Bytes below `c`, 0 < c <= 0x80.
+constexpr Word below(Word w, unsigned char c) {
+    return ~atLeast(w, c) & ~w & Tops;
+}
+constexpr Word digits(Word w) {
+    return atLeast(w, '0') & ~atLeast(w, '9' + 1);
+}
+// How many bytes are marked: the marks as ones, summed into the top byte.
+constexpr std::size_t count(Word marks) {
+    return static_cast<std::size_t>(((marks >> 7) * Ones) >> 56);
+}
+// The place of the first marked byte, as the host keeps the bytes of a word.
+int first(Word marks) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return std::countr_zero(marks) / 8;
+    } else {
+        return std::countl_zero(marks) / 8;
+    }
+}
+// Drops the first marked byte.
+Word rest(Word marks) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return marks & (marks - 1);
+    } else {
+        return marks & ~((Word{1} << 63) >> (8 * first(marks)));
+    }
+}
+} // namespace bytes8
+
+bool isPipeCode(std::string_view line, std::size_t i) {
+    return line[i] == '|' && isDigit(line[i + 1]) && isDigit(line[i + 2]);
+}
+
+// The ^n and |nn among the first `size` bytes of a plain line in which no dropped % stands
+// inside one: each is a colour, whatever stands around it, since only digits follow its
+// start. What they hide of those bytes, and the first |24 to |99.
+struct Colours {
+    std::size_t hidden = 0;
+    std::optional<std::size_t> noColour;
+};
+
+// Those of them that start at `from` or later.
+Colours colours(std::string_view line, std::size_t from, std::size_t size) {
+    using namespace bytes8;
+    // Kept in locals, not in what is returned, which the line's bytes might alias.
+    std::size_t hidden = 0;
+    std::size_t noColour = std::string_view::npos;
+    const auto noColourAt = [&](std::size_t i) {
+        if (noColour == std::string_view::npos && isPipeCode(line, i) &&
+            (line[i + 1] - '0') * 10 + line[i + 2] - '0' >= 24) {
+            noColour = i;
+        }
+    };
+    std::size_t i = from;
+    for (; i + 10 <= size; i += 8) {
+        const Word here = load(line.data() + i);
+        const Word next = load(line.data() + i + 1);
+        const Word after = load(line.data() + i + 2);
+        const Word digit = digits(next);
+        const Word pipes = equal(here, '|') & digit & digits(after);
+        hidden += 2 * count(equal(here, '^') & digit) + 3 * count(pipes);
+        // Worked out for every word: a test of `pipes` alone would be guessed wrong half the
+        // time on a list dense with colours.
+        const Word noColours =
+            pipes & (atLeast(next, '3') | (equal(next, '2') & atLeast(after, '4')));
+        if (noColours != 0 && noColour == std::string_view::npos) {
+            for (std::size_t j = i; j < i + 8; ++j) {
+                noColourAt(j);
+            }
+        }
+    }
+    for (; i + 1 < size; ++i) {
+        if (line[i] == '^' && isDigit(line[i + 1])) {
+            hidden += 2;
+        } else if (i + 2 < size && isPipeCode(line, i)) {
+            hidden += 3;
+            noColourAt(i);
+        }
+    }
+    return {hidden, noColour == std::string_view::npos ? std::nullopt
+                                                       : std::optional<std::size_t>(noColour)};
+}
+
+// What the codes hide of the whole line, given what they hide of its first `cut` bytes: those
+// that run over the cut count only here.
+std::size_t hiddenInWhole(std::string_view line, std::size_t cut, std::size_t hiddenBefore) {
+    std::size_t hidden = hiddenBefore + colours(line, cut, line.size()).hidden;
+    for (std::size_t i = cut >= 2 ? cut - 2 : 0; i < cut; ++i) {
+        if (i + 1 == cut && i + 1 < line.size() && line[i] == '^' && isDigit(line[i + 1])) {
+            hidden += 2;
+        } else if (i + 2 < line.size() && isPipeCode(line, i)) {
+            hidden += 3;
+        }
+    }
+    return hidden;
+}
+
+// Where the %s of a line stand within the 160.
+struct KeptPercents {
+    std::array<std::uint8_t, RenegadeLineLength> at;
+    std::size_t count = 0;
+};
+
+// The notes for a plain line in which no dropped % stands inside a ^n or |nn: then each
+// character's place among ActionMCI's output follows from the names and dropped %s before
+// it, and what shows from the colours, counted eight bytes at a time. `growth` is how many
+// more characters than its bytes ActionMCI makes of the whole line.
+void countedLineNotes(std::string_view line, std::size_t room, std::ptrdiff_t growth,
+                      const KeptPercents& percents, std::vector<ReadingNote>& notes) {
+    const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
+    const auto signedRoom = static_cast<std::ptrdiff_t>(room);
+    std::ptrdiff_t keptGrowth = 0; // before the byte looked at
+    std::size_t cut = kept.size(); // the bytes that reach callers, then part of a name
+    bool lost = false;
+    std::optional<std::size_t> dropped;
+    for (std::size_t p = 0;; ++p) {
+        const bool more = p < percents.count;
+        const std::size_t at = more ? percents.at[p] : kept.size();
+        // The first byte that would make one more than the room is lost.
+        if (signedRoom - keptGrowth < static_cast<std::ptrdiff_t>(at)) {
+            cut = static_cast<std::size_t>(signedRoom - keptGrowth);
+            lost = true;
+            break;
+        }
+        if (!more) {
+            break;
+        }
+        const auto& word = at + 1 < kept.size()
+                               ? PlaceholderWords[static_cast<unsigned char>(kept[at + 1])]
+                               : std::nullopt;
+        if (!word) {
+            dropped = dropped ? dropped : at;
+            --keptGrowth;
+            continue;
+        }
+        const auto name = static_cast<std::ptrdiff_t>(word->size());
+        if (static_cast<std::ptrdiff_t>(at) + keptGrowth + name > signedRoom) {
+            cut = at;
+            lost = true;
+            break;
+        }
+        keptGrowth += name - 2;
+    }
+    const Colours shown = colours(line, 0, cut);
+    const std::size_t shownCount =
+        (lost ? room
+              : static_cast<std::size_t>(static_cast<std::ptrdiff_t>(kept.size()) + keptGrowth)) -
+        shown.hidden;
+    if (line.size() > RenegadeLineLength || lost) {
+        const std::size_t whole =
+            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.size()) + growth) -
+            hiddenInWhole(line, cut, shown.hidden);
+        if (whole > shownCount) {
+            const std::size_t count = whole - shownCount;
+            notes.push_back(cutNote(count));
+        }
+    }
+    if (dropped) {
+        notes.push_back(
+            {NoteKind::Percent, "Renegade drops the % of " + quoted(kept, *dropped, 2) + "."});
+    }
+    if (shown.noColour) {
+        notes.push_back(pipeNote(line[*shown.noColour + 1], line[*shown.noColour + 2]));
+    }
+}
+
+// Whether the line holds no tab, CR, line feed or form feed, giving each % in turn to
+// `percent` while it says true.
+template <typename Percent> bool scanPlain(std::string_view line, Percent percent) {
+    using namespace bytes8;
+    for (std::size_t i = 0; i < line.size(); i += 8) {
+        // The last bytes in a word of their own, zeros behind them: one way through for all,
+        // so that `percent` has one caller and is compiled into it.
+        Word w;
+        if (i + 8 <= line.size()) {
+            w = load(line.data() + i);
+        } else {
+            char last[8] = {};
+            std::memcpy(last, line.data() + i, line.size() - i);
+            w = load(last);
+        }
+        // Each of them is below a CR: the exact test only for such a word.
+        if (below(w, '\r' + 1) != 0 &&
+            (equal(w, '\t') | equal(w, '\r') | equal(w, '\n') | equal(w, '\f')) != 0) {
+            return false;
+        }
+        for (Word marks = equal(w, '%'); marks != 0; marks = rest(marks)) {
+            if (!percent(i + static_cast<std::size_t>(first(marks)))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether a %, a | or a tab is in the line.
+bool holdsCodeOrTab(std::string_view line) {
+    using namespace bytes8;
+    std::size_t i = 0;
+    for (; i + 8 <= line.size(); i += 8) {
+        const Word w = load(line.data() + i);
+        if ((equal(w, '%') | equal(w, '|') | equal(w, '\t')) != 0) {
+            return true;
+        }
+    }
+    return std::any_of(line.begin() + static_cast<std::ptrdiff_t>(i), line.end(),
+                       [](char c) { return c == '%' || c == '|' || c == '\t'; });
+}
+
 // The notes for such a line; false when the line is not one.
 bool plainReadingNotes(std::string_view line, int k, std::vector<ReadingNote>& notes) {
-    if (std::any_of(line.begin(), line.end(),
-                    [](char c) { return c == '\t' || c == '\r' || c == '\n' || c == '\f'; }) ||
-        (k == 1 && line.starts_with(':'))) {
+    if (k == 1 && line.starts_with(':')) {
         return false;
     }
-    // MCI's own way through the whole line: a code anywhere takes the long way.
-    for (std::size_t i = line.find('%'); i != std::string_view::npos;) {
-        std::size_t next = i + 1;
-        if (i + 2 < line.size()) {
+    // MCI's own way through the whole line: a code anywhere takes the long way. It looks at
+    // a % only with two characters behind it, and goes on behind those three.
+    std::size_t mciFrom = 0;
+    // Whether the colours can be counted on the bytes: a dropped % shows nothing, so one
+    // behind a ^, a | or a | and its digit would join that to the digit behind it.
+    bool counted = true;
+    std::ptrdiff_t growth = 0;
+    KeptPercents percents;
+    const bool plain = scanPlain(line, [&](std::size_t i) {
+        if (i >= mciFrom && i + 2 < line.size()) {
             if (codeValue(line[i + 1], line[i + 2])) {
                 return false;
             }
-            next = i + 3;
+            mciFrom = i + 3;
         }
-        i = line.find('%', next);
+        if (i < RenegadeLineLength) {
+            percents.at[percents.count++] = static_cast<std::uint8_t>(i);
+        }
+        const auto& word = i + 1 < line.size()
+                               ? PlaceholderWords[static_cast<unsigned char>(line[i + 1])]
+                               : std::nullopt;
+        if (word) {
+            growth += static_cast<std::ptrdiff_t>(word->size()) - 2;
+            return true;
+        }
+        --growth;
+        const char before = i >= 1 ? line[i - 1] : '\0';
+        counted = counted && before != '^' && before != '|' &&
+                  !(isDigit(before) && i >= 2 && line[i - 2] == '|');
+        return true;
+    });
+    if (!plain) {
+        return false;
     }
-    const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
     // The sender's and receiver's lines are stored again with the "^0" in front.
     const std::size_t room =
         k == 2 || k == 3 ? RenegadeLineLength - ColourPrefix.size() : RenegadeLineLength;
+    if (counted) {
+        countedLineNotes(line, room, growth, percents, notes);
+        return true;
+    }
+    const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
     PlainDisplay shown;
     const PlainNames names = plainNames(kept, room, shown);
     if (line.size() > RenegadeLineLength || names.reach != Nowhere) {
@@ -784,9 +1081,7 @@ bool plainReadingNotes(std::string_view line, int k, std::vector<ReadingNote>& n
         plainNames(line, std::string_view::npos, whole);
         if (whole.shown() > shown.shown()) {
             const std::size_t lost = whole.shown() - shown.shown();
-            notes.push_back({NoteKind::Cut, "Callers lose the last " + std::to_string(lost) +
-                                                " character" + (lost == 1 ? "" : "s") +
-                                                ": Renegade keeps 160."});
+            notes.push_back(cutNote(lost));
         }
     }
     // A dropped % shows nothing itself: it reaches callers if it lies before the cut.
@@ -795,9 +1090,7 @@ bool plainReadingNotes(std::string_view line, int k, std::vector<ReadingNote>& n
                          "Renegade drops the % of " + quoted(kept, *names.dropped, 2) + "."});
     }
     if (const auto& digits = shown.noColour()) {
-        const std::string code{'"', '|', (*digits)[0], (*digits)[1], '"'};
-        notes.push_back({NoteKind::Pipe,
-                         "Renegade sets no colour for " + code + ": the colour stays as it was."});
+        notes.push_back(pipeNote((*digits)[0], (*digits)[1]));
     }
     return true;
 }
@@ -812,15 +1105,18 @@ std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k) {
     std::vector<ReadingNote> notes;
     // Nearly every line of a list: no code, nothing that a 160 could cut with the "^0" in
     // front, no door. Such a line reaches callers as it is previewed.
-    if (line.size() + ColourPrefix.size() <= RenegadeLineLength &&
-        std::none_of(line.begin(), line.end(),
-                     [](char c) { return c == '%' || c == '|' || c == '\t'; }) &&
+    if (line.size() + ColourPrefix.size() <= RenegadeLineLength && !holdsCodeOrTab(line) &&
         (k != 1 || !line.starts_with(':'))) {
         return notes;
     }
     if (plainReadingNotes(line, k, notes)) {
         return notes;
     }
+    return RenegadeReadingNotesByCells(line, k);
+}
+
+std::vector<ReadingNote> RenegadeReadingNotesByCells(std::string_view line, int k) {
+    std::vector<ReadingNote> notes;
     const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
     thread_local Reading r;
     throughTeleconference(line, k, r);
@@ -831,7 +1127,7 @@ std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k) {
                                          "line."});
         return notes;
     }
-    cutNote(line, r, notes);
+    cellCutNote(line, r, notes);
     const std::optional<std::size_t> split = splitCode(line);
     if (split && r.reaches(static_cast<int>(*split))) {
         splitNote(line, *split, notes);
@@ -841,10 +1137,7 @@ std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k) {
     const Display d = display(r.shown);
     if (d.noColour) {
         // As Renegade reads it: an empty value between its characters counts for nothing.
-        const std::string code{'"', '|', r.shown[*d.noColour + 1].c, r.shown[*d.noColour + 2].c,
-                               '"'};
-        notes.push_back({NoteKind::Pipe,
-                         "Renegade sets no colour for " + code + ": the colour stays as it was."});
+        notes.push_back(pipeNote(r.shown[*d.noColour + 1].c, r.shown[*d.noColour + 2].c));
     }
     if (d.tab) {
         notes.push_back({NoteKind::Tab, "Renegade sends a tab as it is: callers' terminals move "
@@ -854,11 +1147,17 @@ std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k) {
 }
 
 bool IsTeleconferenceCommand(std::string_view name) {
-    const std::string upper = DosUpper(name);
+    // Looked at for every record `tovik check` reads: compared a character at a time.
+    const auto startsAs = [name](std::string_view word) {
+        return name.size() >= word.size() &&
+               std::equal(word.begin(), word.end(), name.begin(), [](char w, char c) {
+                   return w == UpperBytes[static_cast<unsigned char>(c)];
+               });
+    };
     return std::any_of(TeleconferenceCommands.begin(), TeleconferenceCommands.end(),
                        [&](const TeleconferenceCommand& command) {
-                           return command.byPrefix ? upper.starts_with(command.word)
-                                                   : upper == command.word;
+                           return startsAs(command.word) &&
+                                  (command.byPrefix || name.size() == command.word.size());
                        });
 }
 

@@ -37,6 +37,9 @@ struct ReadingNote {
 // One note per difference for text line `k` (1 to 4), secrets first; none when the line
 // reaches callers as the preview shows it.
 std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k);
+// The same worked out a character at a time for every line, the slow way that the quicker
+// readings of plain lines must agree with.
+std::vector<ReadingNote> RenegadeReadingNotesByCells(std::string_view line, int k);
 
 // Whether %XY (either case) is one of the codes Renegade 1.19 puts its own value in for.
 bool IsRenegadeCode(char letter, char second);

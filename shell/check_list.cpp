@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <iterator>
 #include <memory>
 
 namespace tovik {
@@ -19,17 +21,27 @@ namespace {
 
 // List bytes are code page 437: shown as their glyphs, so that no byte of a list reaches
 // the terminal as a control code.
-std::string shown(std::string_view bytes) {
-    std::string text;
-    for (const char c : bytes) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        if (byte >= 0x20 && byte < 0x7F) {
-            text.push_back(c);
-        } else {
-            AppendUtf8(text, cp437ToUnicode(byte));
+void appendShown(std::string& text, std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        // Printable ASCII is its own glyph: copied a run at a time.
+        std::size_t run = i;
+        while (run < bytes.size() && static_cast<std::uint8_t>(bytes[run]) >= 0x20 &&
+               static_cast<std::uint8_t>(bytes[run]) < 0x7F) {
+            ++run;
         }
+        text.append(bytes.substr(i, run - i));
+        if (run < bytes.size()) {
+            AppendUtf8(text, cp437ToUnicode(static_cast<std::uint8_t>(bytes[run])));
+            ++run;
+        }
+        i = run;
     }
-    return text;
+}
+
+void appendNumber(std::string& text, std::size_t n) {
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
+    text.append(digits, end);
 }
 
 // A host path is the user's own text (UTF-8, as the shell gave it): shown as it is, but for
@@ -45,40 +57,66 @@ std::string hostShown(std::string_view path) {
     return text;
 }
 
+void appendPlural(std::string& text, std::size_t n, std::string_view word) {
+    appendNumber(text, n);
+    text += ' ';
+    text += word;
+    if (n != 1) {
+        text += 's';
+    }
+}
+
 std::string plural(std::size_t n, std::string_view word) {
-    return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
+    std::string text;
+    appendPlural(text, n, word);
+    return text;
 }
 
 // What a finding means, and for those the correction mends, what it would change.
-std::string describe(const ListFinding& f) {
+void appendDescription(std::string& text, const ListFinding& f) {
     switch (f.kind) {
     case FindingKind::BadNameCharacter:
-        return "bad action name: it holds a blank, ^, % or | (fatal)";
+        text += "bad action name: it holds a blank, ^, % or | (fatal)";
+        return;
     case FindingKind::BadNameLength:
-        return f.nameLine.empty() ? "bad action name: the name line is empty (fatal)"
-                                  : "bad action name: longer than 15 characters (fatal)";
+        text += f.nameLine.empty() ? "bad action name: the name line is empty (fatal)"
+                                   : "bad action name: longer than 15 characters (fatal)";
+        return;
     case FindingKind::NameNotCanonical:
-        return "name not in upper case or with blanks around it; the correction writes it as " +
-               shown(CanonicalName(f.nameLine).substr(0, MaxNameLength));
+        text += "name not in upper case or with blanks around it; the correction writes it as ";
+        appendShown(text, CanonicalName(f.nameLine).substr(0, MaxNameLength));
+        return;
     case FindingKind::LineTooLong:
-        return "action line " + std::to_string(f.number) + " has " + std::to_string(f.length) +
-               " characters; the correction cuts it to 256";
+        text += "action line ";
+        appendNumber(text, static_cast<std::size_t>(f.number));
+        text += " has ";
+        appendNumber(text, f.length);
+        text += " characters; the correction cuts it to 256";
+        return;
     case FindingKind::LineNotStorable:
-        return "action line " + std::to_string(f.number) +
-               " holds a CR or ends in a line feed that would run into the next record; the "
-               "correction drops it";
+        text += "action line ";
+        appendNumber(text, static_cast<std::size_t>(f.number));
+        text += " holds a CR or ends in a line feed that would run into the next record; the "
+                "correction drops it";
+        return;
     case FindingKind::Duplicate:
-        return "duplicated: the name of the record on line " + std::to_string(f.earlierLine) +
-               (f.number > 1 ? " and " + plural(static_cast<std::size_t>(f.number - 1), "more")
-                             : "") +
-               " (fatal)";
+        text += "duplicated: the name of the record on line ";
+        appendNumber(text, static_cast<std::size_t>(f.earlierLine));
+        if (f.number > 1) {
+            text += " and ";
+            appendPlural(text, static_cast<std::size_t>(f.number - 1), "more");
+        }
+        text += " (fatal)";
+        return;
     case FindingKind::CutShort:
-        return "the file ends after " + plural(static_cast<std::size_t>(f.number), "action line") +
-               " of 4 (fatal)";
+        text += "the file ends after ";
+        appendPlural(text, static_cast<std::size_t>(f.number), "action line");
+        text += " of 4 (fatal)";
+        return;
     case FindingKind::OverCapacity:
-        return "more than the 2000 actions a list can hold (fatal)";
+        text += "more than the 2000 actions a list can hold (fatal)";
+        return;
     }
-    return {};
 }
 
 // Each line of the report ends with a tag naming the kind of finding, as a linter's does,
@@ -127,35 +165,42 @@ template <typename Table, typename Kind> std::string_view tagOf(const Table& tab
 // be a whole file without a line end.
 constexpr std::size_t ShownNameLength = 40;
 
-std::string shownName(std::string_view name) {
-    if (name.size() <= ShownNameLength) {
-        return shown(name);
+void assignShownName(std::string& text, std::string_view name) {
+    text.clear();
+    appendShown(text, name.substr(0, ShownNameLength));
+    if (name.size() > ShownNameLength) {
+        text += "... (";
+        appendPlural(text, name.size(), "character");
+        text += ')';
     }
-    return shown(name.substr(0, ShownNameLength)) + "... (" + plural(name.size(), "character") +
-           ")";
 }
 
-// One line of the report: where in the file, about which record, what.
+// One line of the report: where in the file, about which record, what. The what is kept in
+// the report's own text of the record, so that an entry costs no string of its own.
 struct Entry {
     int line;
-    std::string what;
     std::string_view tag;
     bool fatal = false;
     int rank = 2; // on one line: fatal faults, then what the correction mends, then notes
+    std::size_t from = 0;
+    std::size_t length = 0;
 };
 
 // A note's sentence in the report stops short of its full stop, where the tag follows.
-std::string sentence(std::string_view note) {
+void appendSentence(std::string& text, std::string_view note) {
     if (note.ends_with('.')) {
         note.remove_suffix(1);
     }
-    return shown(note);
+    appendShown(text, note);
 }
 
 // Which action line a note is about comes after it, so that a number the note starts with
 // comes first.
-std::string noteText(std::string_view note, int k) {
-    return sentence(note) + " (action line " + std::to_string(k) + ")";
+void appendNoteText(std::string& text, std::string_view note, int k) {
+    appendSentence(text, note);
+    text += " (action line ";
+    appendNumber(text, static_cast<std::size_t>(k));
+    text += ')';
 }
 
 // The report of one list, written a record at a time: a record's fatal faults come to light
@@ -167,17 +212,21 @@ public:
 
     bool written() const { return written_; }
 
-    // Entries of the record whose name line is `nameLine`.
-    void add(int nameLine, std::string_view name, Entry entry) {
+    // An entry of the record whose name line is `nameLine`, its what written by `what` into
+    // the text it is given.
+    template <typename What> void add(int nameLine, std::string_view name, Entry entry, What what) {
         if (!written_) {
             return;
         }
         if (nameLine != nameLine_) {
             endRecord();
             nameLine_ = nameLine;
-            name_ = shownName(name);
+            assignShownName(name_, name);
         }
-        entries_.push_back(std::move(entry));
+        entry.from = texts_.size();
+        what(texts_);
+        entry.length = texts_.size() - entry.from;
+        entries_.push_back(entry);
     }
 
     CheckEnd finish(int actions) {
@@ -206,11 +255,11 @@ private:
         for (const Entry& entry : entries_) {
             chunk_ += path_;
             chunk_ += ':';
-            chunk_ += std::to_string(entry.line);
+            appendNumber(chunk_, static_cast<std::size_t>(entry.line));
             chunk_ += ": ";
             chunk_ += name_;
             chunk_ += ": ";
-            chunk_ += entry.what;
+            chunk_.append(texts_, entry.from, entry.length);
             chunk_ += " [";
             chunk_ += entry.tag;
             chunk_ += "]\n";
@@ -218,6 +267,7 @@ private:
             fatal_ += entry.fatal ? 1 : 0;
         }
         entries_.clear();
+        texts_.clear();
         if (chunk_.size() >= Block) {
             send();
         }
@@ -233,11 +283,22 @@ private:
     int nameLine_ = 0;
     std::string name_;
     std::vector<Entry> entries_;
+    std::string texts_; // the whats of the record's entries, one after another
     std::string chunk_;
     int findings_ = 0;
     int fatal_ = 0;
     bool written_ = true;
 };
+
+// The name line as CanonicalName reads it, blanks around it left out, before its upper case:
+// IsTeleconferenceCommand takes either case.
+std::string_view unpadded(std::string_view line) {
+    const auto first = line.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
 
 // The name line of the record a finding is about: a text line's findings say which of its
 // lines, the others are about the name line itself.
@@ -342,21 +403,24 @@ CheckEnd CheckListFile(const std::string& path, const CheckOutput& output) {
         if (!report.written()) {
             return;
         }
-        if (line.k == 1 && IsTeleconferenceCommand(CanonicalName(line.nameLine))) {
-            report.add(line.nameLineNumber, line.nameLine,
-                       {line.nameLineNumber,
-                        sentence(TeleconferenceCommandNote(CanonicalName(line.nameLine))),
-                        CommandTag});
+        if (line.k == 1 && IsTeleconferenceCommand(unpadded(line.nameLine))) {
+            report.add(line.nameLineNumber, line.nameLine, {line.nameLineNumber, CommandTag},
+                       [&](std::string& text) {
+                           appendSentence(text,
+                                          TeleconferenceCommandNote(CanonicalName(line.nameLine)));
+                       });
         }
         for (const ReadingNote& note : RenegadeReadingNotes(line.text, line.k)) {
             report.add(line.nameLineNumber, line.nameLine,
-                       {line.lineNumber, noteText(note.text, line.k), tagOf(NoteTags, note.kind)});
+                       {line.lineNumber, tagOf(NoteTags, note.kind)},
+                       [&](std::string& text) { appendNoteText(text, note.text, line.k); });
         }
     };
     const auto found = [&](const ListFinding& finding) {
         report.add(recordLine(finding), finding.nameLine,
-                   {finding.lineNumber, describe(finding), tagOf(FindingTags, finding.kind),
-                    finding.fatal(), finding.fatal() ? 0 : 1});
+                   {finding.lineNumber, tagOf(FindingTags, finding.kind), finding.fatal(),
+                    finding.fatal() ? 0 : 1},
+                   [&](std::string& text) { appendDescription(text, finding); });
     };
     const ListScan scan = ScanActionList(reader, *table, visit, found);
     if (scan.error) {

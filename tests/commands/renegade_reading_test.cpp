@@ -2,6 +2,7 @@
 #include "support/test_console.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,63 @@ INSTANTIATE_TEST_SUITE_P(
                                1,
                                {Door}}),
     CaseName<NoteCase>);
+
+// Plain lines are read by counting on their bytes; whatever they hold, the notes are those of
+// the reading a character at a time. Lines where a name, a dropped %, a colour or the 160
+// meet, then lines drawn from the characters that matter.
+TEST(RenegadeNotes, OfPlainLinesAreThoseReadCharacterByCharacter) {
+    const std::vector<std::string> lines = {
+        X(159) + "%S",
+        X(159) + "%x",
+        X(158) + "%S" + X(5),
+        X(157) + "%S",
+        X(150) + "%R%R",
+        X(152) + "%S" + X(10),
+        X(158) + "^1" + X(4),
+        X(159) + "^1" + X(4),
+        X(157) + "|12" + X(3),
+        X(158) + "|12" + X(3),
+        X(159) + "|30",
+        X(156) + "|3" + X(4),
+        X(158) + "%" + X(4),
+        X(160) + "%" + X(4),
+        X(159) + "%%S" + X(3),
+        "^%5 and |%12 and |1%2",
+        "^%%5" + X(170),
+        "%%S%G%h%r%" + X(160),
+        "|1%%2|25",
+        X(10) + "^%S1",
+        "|%S12^",
+        "%S%S%S%S%S%S%S%S%S%S%S%S%S%S%S%S%S%S%S%S%S%S" + X(20),
+        Repeated("%R|24^", 30),
+        Repeated("^1|2%", 40),
+        "%",
+        "|",
+        "^",
+        X(160) + "|99",
+        X(154) + "|23|24",
+        X(161),
+        X(300) + "%S",
+    };
+    std::mt19937 random(26);
+    const std::string alphabet = "%%%^^^|||SsRrGgHhx 0123456789";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::vector<std::string> drawn = lines;
+    for (int n = 0; n < 4000; ++n) {
+        const std::size_t length = n % 3 == 0 ? 150 + n % 30 : n % 3 == 1 ? n % 40 : 320;
+        std::string line;
+        for (std::size_t i = 0; i < length; ++i) {
+            line += alphabet[pick(random)];
+        }
+        drawn.push_back(line);
+    }
+    for (const std::string& line : drawn) {
+        for (int k = 1; k <= 4; ++k) {
+            EXPECT_EQ(RenegadeReadingNotes(line, k), RenegadeReadingNotesByCells(line, k))
+                << "line " << k << ": " << line;
+        }
+    }
+}
 
 TEST(TeleconferenceCommand, NamesTheTeleconferenceTakesAsItsOwn) {
     for (const char* name : {"Q", "q", "ECHO", "Global", "?", "INTERRUPT", "A", "w"}) {
