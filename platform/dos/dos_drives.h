@@ -54,8 +54,8 @@ struct DriveTableResult {
 // a value that names no drive is an error. The current drive is the one whose directory
 // holds the start directory most closely; its current directory is the rest of the start
 // directory, or its root when a part of that is no DOS name and has no short name on the
-// host (ShortHostPath) that is one. When no drive holds the start
-// directory, the first drive named is current, at its root.
+// host (ShortHostPath) that is one. When no drive holds the start directory, the first
+// drive named is current, at its root.
 // Where the host has drives of its own (Windows), `native` holds them: each is a drive of
 // the view unless the value names its letter, and without a value they are the view.
 DriveTableResult ParseDriveTable(std::optional<std::string_view> value,
