@@ -16,10 +16,10 @@ namespace tovik {
 // later change could bear the same times, is listed again at every use. Within one step of
 // the program (see DosView::Step), a listing its stamp cannot prove answers the step's
 // further names all the same, for a moment at most: one step sees one state of the directory.
-// Each directory's names keep their storage from one listing to the next: a full directory's
-// listing, made again at every change of the list, would otherwise take and give back memory
-// beside the list's own buffers, and the heap would be handed back to the system and faulted
-// in again at every change.
+// Each directory's names keep their storage from one listing to the next: a full directory is
+// listed again at every change of the list, and storage taken and given back there, among the
+// list's own large buffers, left the heap handed back to the system and faulted in again at
+// every change.
 class DosListings {
 public:
     // Valid until the next call on the same DosListings.
