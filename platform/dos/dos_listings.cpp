@@ -17,20 +17,20 @@ constexpr std::int64_t Quiet = 2 * NsPerSecond;
 // milliseconds, and one that waits on a slow disk must still not answer from an old state.
 constexpr std::int64_t StepHold = NsPerSecond / 2;
 
-std::optional<std::vector<std::string>> readVisible(const fs::path& dir, bool& exists,
-                                                    IoError& error) {
-    std::vector<std::string> names;
+// Into `names`, whose storage is reused; false for a failure to list.
+bool readVisible(const fs::path& dir, std::vector<std::string>& names, bool& exists,
+                 IoError& error) {
     IoError failure;
     exists = hostfs::ListDirectory(dir.string(), names, failure);
     if (!exists) {
+        names.clear(); // gone, or never there: it shows nothing
         if (failure.fault() != IoFault::Missing) {
             error = failure;
-            return std::nullopt;
+            return false;
         }
-        names.clear(); // gone, or never there: it shows nothing
     }
     std::erase_if(names, [](const std::string& name) { return !IsDosName(name); });
-    return names;
+    return true;
 }
 
 } // namespace
@@ -40,57 +40,57 @@ bool StampProvesListing(const FileStamp& stamp, std::int64_t lookedAtNs, std::in
 }
 
 bool DosListings::usable(const Listing& listing, const FileStamp& stamp, std::int64_t nowNs) const {
-    return stamp.exists && listing.stamp == stamp &&
+    return listing.kept && stamp.exists && listing.stamp == stamp &&
            (listing.proven || (steps_ > 0 && nowNs - listing.readAtNs < StepHold));
 }
 
 DosListings::Names DosListings::visible(const fs::path& dir, bool& exists, IoError& error) {
-    const std::string key = dir.string();
+    Listing& listing = listings_[dir.string()];
     const std::int64_t lookedAt = hostfs::NowNs();
     FileStamp stamp;
-    if (!hostfs::Stamp(key, stamp, error)) {
-        listings_.erase(key);
+    if (!hostfs::Stamp(dir.string(), stamp, error)) {
+        listing.kept = false;
         return nullptr;
     }
-    if (const auto kept = listings_.find(key);
-        kept != listings_.end() && usable(kept->second, stamp, lookedAt)) {
+    if (usable(listing, stamp, lookedAt)) {
         exists = true;
-        return kept->second.names;
+        return &listing.names;
     }
-    listings_.erase(key);
-    auto names = readVisible(dir, exists, error);
-    if (!names) {
+    listing.kept = false;
+    if (!readVisible(dir, listing.names, exists, error)) {
         return nullptr;
     }
-    auto shared = std::make_shared<const std::vector<std::string>>(std::move(*names));
     const bool proven = StampProvesListing(stamp, lookedAt, hostfs::TimeGrainNs());
     if (exists && faults::ListingsMayBeKept() && (proven || steps_ > 0)) {
-        listings_.emplace(key, Listing{stamp, shared, proven, lookedAt});
+        listing.kept = true;
+        listing.stamp = stamp;
+        listing.proven = proven;
+        listing.readAtNs = lookedAt;
     }
-    return shared;
+    return &listing.names;
 }
 
 void DosListings::forget(const fs::path& dir) {
-    listings_.erase(dir.string());
+    if (const auto found = listings_.find(dir.string()); found != listings_.end()) {
+        found->second.kept = false;
+    }
 }
 
 void DosListings::made(const fs::path& dir, const std::string& name) {
-    const auto kept = listings_.find(dir.string());
-    if (steps_ == 0 || kept == listings_.end()) {
+    const auto found = listings_.find(dir.string());
+    if (steps_ == 0 || found == listings_.end() || !found->second.kept) {
         return;
     }
+    Listing& listing = found->second;
     FileStamp stamp;
     IoError error;
-    if (!hostfs::Stamp(kept->first, stamp, error) || !stamp.exists) {
-        listings_.erase(kept);
+    if (!hostfs::Stamp(found->first, stamp, error) || !stamp.exists) {
+        listing.kept = false;
         return;
     }
-    Listing& listing = kept->second;
     if (IsDosName(name) &&
-        std::find(listing.names->begin(), listing.names->end(), name) == listing.names->end()) {
-        auto names = std::make_shared<std::vector<std::string>>(*listing.names);
-        names->push_back(name);
-        listing.names = std::move(names);
+        std::find(listing.names.begin(), listing.names.end(), name) == listing.names.end()) {
+        listing.names.push_back(name);
     }
     listing.stamp = stamp;
     listing.proven = false;
@@ -102,7 +102,9 @@ void DosListings::beginStep() {
 
 void DosListings::endStep() {
     if (steps_ > 0 && --steps_ == 0) {
-        std::erase_if(listings_, [](const auto& kept) { return !kept.second.proven; });
+        for (auto& [dir, listing] : listings_) {
+            listing.kept = listing.kept && listing.proven;
+        }
     }
 }
 

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,9 +16,14 @@ namespace tovik {
 // later change could bear the same times, is listed again at every use. Within one step of
 // the program (see DosView::Step), a listing its stamp cannot prove answers the step's
 // further names all the same, for a moment at most: one step sees one state of the directory.
+// Each directory's names keep their storage from one listing to the next: a full directory is
+// listed again at every change of the list, and storage taken and given back there, among the
+// list's own large buffers, left the heap handed back to the system and faulted in again at
+// every change.
 class DosListings {
 public:
-    using Names = std::shared_ptr<const std::vector<std::string>>;
+    // Valid until the next call on the same DosListings.
+    using Names = const std::vector<std::string>*;
 
     // The entries of a host directory that the DOS view shows, those with valid 8.3 names,
     // as the host spells them, in the host's order. A directory that is not there shows none
@@ -40,10 +44,11 @@ public:
 
 private:
     struct Listing {
+        std::vector<std::string> names;
+        bool kept = false; // false: only the storage is kept, the names answer nothing
         FileStamp stamp;
-        Names names;
-        bool proven;           // by the stamp: kept across steps
-        std::int64_t readAtNs; // when it was read, for one step's use of an unproven one
+        bool proven = false;       // by the stamp: kept across steps
+        std::int64_t readAtNs = 0; // when it was read, for one step's use of an unproven one
     };
     bool usable(const Listing& listing, const FileStamp& stamp, std::int64_t nowNs) const;
 
