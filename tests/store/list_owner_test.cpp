@@ -8,6 +8,7 @@
 #include "support/list_files.h"
 #include "support/recording_screen.h"
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -308,6 +309,42 @@ TEST(ListLock, OneListOneLockWhateverThePath) {
         EXPECT_EQ(ListLock::tryTake(list.string(), first, holder, error), ListLock::Outcome::Busy);
     }
 }
+
+#ifndef _WIN32
+// A note left by a copy that ended while it held the lock, as a file or as a link, is
+// replaced by the new holder's, which goes with the lock. (Windows keeps its note.)
+TEST(ListLock, ANoteLeftBehindIsReplacedAndGoesWithTheLock) {
+    test::TempTree tree;
+    tree.file("ACTIONS.LST", Start);
+    const fs::path list = tree.root() / "ACTIONS.LST";
+    const fs::path note = tree.root() / ".tovik-lock";
+    const struct {
+        const char* what;
+        std::function<void()> leave;
+    } cases[] = {
+        {"no note", [] {}},
+        {"a file", [&] { std::ofstream(note) << "sysop2 4242 1000\n"; }},
+        {"a link", [&] { fs::create_symlink("sysop2 4242 1000", note); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.leave();
+        const std::int64_t before = std::time(nullptr);
+        std::optional<ListLock> first, second;
+        LockHolder holder;
+        IoError error;
+        ASSERT_EQ(ListLock::tryTake(list.string(), first, holder, error), ListLock::Outcome::Taken);
+        ASSERT_EQ(ListLock::tryTake(list.string(), second, holder, error), ListLock::Outcome::Busy);
+        EXPECT_EQ(holder.pid, thisProcess());
+        EXPECT_FALSE(holder.account.empty());
+        EXPECT_GE(holder.since, before);
+        EXPECT_LE(holder.since, std::time(nullptr));
+        first.reset();
+        EXPECT_FALSE(fs::exists(fs::symlink_status(note))) << "the note goes with the lock";
+        EXPECT_EQ(std::distance(fs::directory_iterator(tree.root()), {}), 1) << "nothing aside";
+    }
+}
+#endif
 
 } // namespace
 } // namespace tovik
