@@ -1,11 +1,12 @@
 #include "store/append_record.h"
 
-#include "platform/dos/dos_io.h"
 #include "store/copy_list.h"
 #include "store/rewrite.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace tovik {
 namespace {
@@ -20,14 +21,10 @@ std::string recordBytes(const ActionEntry& entry) {
     return bytes;
 }
 
-// Whether bytes appended to the list would start a line of their own and be read.
-bool appendsCleanly(const StoreFailure& failure, const DosView& dos, ActionList& list) {
-    IoError error;
-    auto file = OpenDosFile(dos, list.Files.Lst, HostFile::Mode::Read, error);
-    FileStamp stamp;
-    if (!file || !file->stamp(stamp, error)) {
-        failure.ioError(error);
-    }
+// Whether bytes appended to the open list, whose stamp is `stamp`, would start a line of
+// their own and be read.
+bool appendsCleanly(const StoreFailure& failure, HostFile& file, ActionList& list,
+                    const FileStamp& stamp) {
     const auto size = stamp.size;
     if (size == 0) {
         list.NoCtrlZ = stamp;
@@ -35,9 +32,10 @@ bool appendsCleanly(const StoreFailure& failure, const DosView& dos, ActionList&
     }
     // After a bare line feed a CR is text, so "\n\r\n" may not end the line: let the
     // rewrite, which reads the list as the loader does, take that case too.
+    IoError error;
     std::string tail;
     const std::uint64_t tailSize = std::min<std::uint64_t>(size, 3);
-    if (size < 2 || !file->readAt(size - tailSize, tailSize, tail, error) ||
+    if (size < 2 || !file.readAt(size - tailSize, tailSize, tail, error) ||
         !tail.ends_with("\r\n") || (tail.size() == 3 && tail[0] == '\n')) {
         if (error.fault() != IoFault::None) {
             failure.ioError(error);
@@ -48,11 +46,11 @@ bool appendsCleanly(const StoreFailure& failure, const DosView& dos, ActionList&
     if (list.NoCtrlZ == stamp) {
         return true;
     }
-    if (!file->seek(0, error)) {
+    if (!file.seek(0, error)) {
         failure.ioError(error);
     }
     for (;;) {
-        const auto chunk = file->read(ScanChunk, error);
+        const auto chunk = file.read(ScanChunk, error);
         if (!chunk) {
             failure.ioError(error);
         }
@@ -66,38 +64,52 @@ bool appendsCleanly(const StoreFailure& failure, const DosView& dos, ActionList&
     }
 }
 
-void appendInPlace(const StoreFailure& failure, const DosView& dos, ActionList& list,
-                   bool created) {
+// One write of the whole record, then to disk; on failure nothing half-written stays: a
+// list made for the record goes again, one that was there is cut back to `before` bytes.
+void appendTo(const StoreFailure& failure, const DosView& dos, HostFile file, ActionList& list,
+              bool created, std::uint64_t before) {
     IoError error;
-    auto file = OpenDosFile(dos, list.Files.Lst, HostFile::Mode::Append, error);
-    const auto before = file ? file->size(error) : std::nullopt;
-    if (!before) {
-        failure.ioError(error);
-    }
-    // One write of the whole record, then to disk; on failure nothing half-written stays.
     const std::string record = recordBytes(list.Entry);
     const bool clean = (created || list.NoCtrlZ) && record.find('\x1A') == std::string::npos;
     list.NoCtrlZ.reset();
-    if (!file->write(record, error) || !file->flush(error) ||
-        (created && !SyncDosDirectoryOf(dos, list.Files.Lst, error))) {
+    if (!file.write(record, error) || !file.flush(error) ||
+        (created && !hostfs::SyncDirectoryOf(file.path(), error))) {
         IoError ignored;
         if (created) {
-            file->close(ignored);
+            file.close(ignored);
             dos.Delete(list.Files.Lst, ignored);
         } else {
-            file->truncate(*before, ignored);
-            file->flush(ignored);
+            file.truncate(before, ignored);
+            file.flush(ignored);
         }
         failure.ioError(error);
     }
     FileStamp written;
     IoError unknown; // then the next append reads the list through again
-    if (clean && file->stamp(written, unknown)) {
+    if (clean && file.stamp(written, unknown)) {
         list.NoCtrlZ = written;
     }
-    if (!file->close(error)) {
+    if (!file.close(error)) {
         failure.ioError(error);
     }
+}
+
+// The list made for the record, where nothing has its name (a link leading nowhere has).
+void appendToNew(const StoreFailure& failure, const DosView& dos, const std::string& host,
+                 ActionList& list, const IoError& missing) {
+    bool inUse = false;
+    IoError error;
+    if (!hostfs::NameInUse(host, inUse, error)) {
+        failure.ioError(error);
+    }
+    if (inUse) {
+        failure.ioError(missing);
+    }
+    auto file = HostFile::open(host, HostFile::Mode::Append, error);
+    if (!file) {
+        failure.ioError(error);
+    }
+    appendTo(failure, dos, std::move(*file), list, true, 0);
 }
 
 bool appendByRewrite(const StoreFailure& failure, const DosView& dos, ActionList& list) {
@@ -118,23 +130,48 @@ bool appendByRewrite(const StoreFailure& failure, const DosView& dos, ActionList
 
 } // namespace
 
-bool AppendRecord(const StoreFailure& failure, const DosView& dos, ActionList& list) {
+AppendOutcome AppendRecord(const StoreFailure& failure, const DosView& dos, const std::string& host,
+                           ActionList& list) {
     const DosView::Step step(dos);
-    bool exists = false;
+    AppendOutcome outcome = AppendOutcome::Appended;
+    // One open serves the checks and the write.
     IoError error;
-    if (!dos.FileExists(list.Files.Lst, exists, error)) {
-        failure.ioError(error);
-    }
-    if (exists && !appendsCleanly(failure, dos, list)) {
-        if (!appendByRewrite(failure, dos, list)) {
-            return false;
-        }
+    auto file = HostFile::open(host, HostFile::Mode::ReadAppend, error);
+    if (!file && error.fault() == IoFault::Missing) {
+        appendToNew(failure, dos, host, list, error);
     } else {
-        appendInPlace(failure, dos, list, !exists);
+        // A list that may be read but not written to can still need the rewrite, which
+        // makes a new file: its checks come first, as they would with a list that can.
+        std::optional<HostFile> reading;
+        IoError readError;
+        if (!file) {
+            reading = HostFile::open(host, HostFile::Mode::Read, readError);
+            if (!reading) {
+                failure.ioError(readError);
+            }
+        }
+        HostFile& open = file ? *file : *reading;
+        FileStamp stamp;
+        if (!open.stamp(stamp, readError)) {
+            failure.ioError(readError);
+        }
+        if (appendsCleanly(failure, open, list, stamp)) {
+            if (!file) {
+                failure.ioError(error);
+            }
+            appendTo(failure, dos, std::move(*file), list, false, stamp.size);
+        } else {
+            file.reset();
+            reading.reset();
+            if (!appendByRewrite(failure, dos, list)) {
+                return AppendOutcome::ChangedMeanwhile;
+            }
+            outcome = AppendOutcome::Rewritten;
+        }
     }
     ++list.Table.Count;
     list.Table.Names(list.Table.Count) = list.Entry.Name;
-    return true;
+    return outcome;
 }
 
 } // namespace tovik

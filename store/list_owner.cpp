@@ -8,7 +8,9 @@
 #include "store/rewrite.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <utility>
 
 namespace tovik {
 namespace {
@@ -17,17 +19,23 @@ constexpr auto PollInterval = std::chrono::milliseconds(100);
 
 } // namespace
 
-ListOwner::Held ListOwner::hold() {
+std::string ListOwner::listHost() const {
     IoError error;
-    const auto lst = dos_.HostPath(list_.Files.Lst, error);
-    if (!lst) {
+    auto host = HostPathOf(dos_, list_.Files.Lst, error);
+    if (!host) {
         screen_.ioError(error);
     }
+    return std::move(*host);
+}
+
+ListOwner::Held ListOwner::hold() {
+    const std::string lst = listHost();
     bool told = false;
     for (;;) {
-        Held held{.taken = true, .lock = std::nullopt};
+        Held held{.taken = true, .lock = std::nullopt, .list = lst};
         LockHolder holder;
-        switch (ListLock::tryTake(lst->string(), held.lock, holder, error)) {
+        IoError error;
+        switch (ListLock::tryTake(lst, held.lock, holder, error)) {
         case ListLock::Outcome::Taken:
         case ListLock::Outcome::Failed: // a file system without locks: the change goes unguarded
             return held;
@@ -46,18 +54,26 @@ ListOwner::Held ListOwner::hold() {
 }
 
 void ListOwner::noteLoaded() {
+    noteLoaded(listHost());
+}
+
+void ListOwner::noteLoaded(const std::string& host) {
     FileStamp stamp;
     IoError error;
-    if (!DosFileStamp(dos_, list_.Files.Lst, stamp, error)) {
+    if (!hostfs::Stamp(host, stamp, error)) {
         screen_.ioError(error);
     }
     list_.Loaded = stamp;
 }
 
 bool ListOwner::freshen() {
+    return freshen(listHost());
+}
+
+bool ListOwner::freshen(const std::string& host) {
     FileStamp now;
     IoError error;
-    if (!DosFileStamp(dos_, list_.Files.Lst, now, error)) {
+    if (!hostfs::Stamp(host, now, error)) {
         screen_.ioError(error);
     }
     if (!list_.Loaded || now == *list_.Loaded) {
@@ -185,20 +201,28 @@ ChangeOutcome ListOwner::append() {
         return ChangeOutcome::NotWaited;
     }
     const ActionEntry entry = list_.Entry;
-    if (freshen()) {
+    std::string host = held.list;
+    if (freshen(host)) {
         list_.Entry = entry;
         if (nameTaken(entry.Name) || list_.Table.Count >= ActionTable::Capacity) {
             screen_.nothingWritten();
             return ChangeOutcome::Taken;
         }
         screen_.goingAhead();
+        host = listHost(); // the list read again may be another spelling's
     }
-    if (!AppendRecord(screen_, dos_, list_)) {
+    switch (AppendRecord(screen_, dos_, host, list_)) {
+    case AppendOutcome::Appended:
+        noteLoaded(host);
+        break;
+    case AppendOutcome::Rewritten:
+        noteLoaded();
+        break;
+    case AppendOutcome::ChangedMeanwhile:
         freshen();
         screen_.nothingWritten();
         return ChangeOutcome::ChangedMeanwhile;
     }
-    noteLoaded();
     return ChangeOutcome::Done;
 }
 

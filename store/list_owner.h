@@ -64,11 +64,18 @@ public:
     struct Held {
         bool taken = false; // false: the operator stopped waiting
         std::optional<ListLock> lock;
+        std::string list{}; // the host path the list's name led to when the lock was taken
     };
     Held hold();
 
 private:
-    // Reads the list again if it changed since it was loaded; true if it had to.
+    // The host path the list's name leads to.
+    std::string listHost() const;
+    // Notes the file at `host` as the table now stands for it.
+    void noteLoaded(const std::string& host);
+    // Reads the list again if it changed since it was loaded; true if it had to. `host` is
+    // where the list's name led a moment before.
+    bool freshen(const std::string& host);
     bool freshen();
     bool nameTaken(const std::string& name) const;
 

@@ -33,12 +33,15 @@ int openFlags(HostFile::Mode mode) {
         return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
     case HostFile::Mode::Append:
         return O_WRONLY | O_CREAT | O_APPEND;
+    case HostFile::Mode::ReadAppend:
+        return O_RDWR | O_APPEND;
     }
     return O_RDONLY;
 }
 
 faults::Operation openOperation(HostFile::Mode mode) {
-    return mode == HostFile::Mode::Read || mode == HostFile::Mode::ReadWrite
+    return mode == HostFile::Mode::Read || mode == HostFile::Mode::ReadWrite ||
+                   mode == HostFile::Mode::ReadAppend
                ? faults::Operation::Open
                : faults::Operation::Create;
 }
@@ -191,11 +194,9 @@ std::optional<HostFile> HostFile::open(const std::string& path, Mode mode, IoErr
         ::close(fd);
         return std::nullopt;
     }
-    // Regular files never block; the flag goes so that nothing later depends on it. Flags
-    // that cannot be read are left alone: -1 as flags would turn on every other one.
-    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) {
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    }
+    // Regular files never block; the flag goes so that nothing later depends on it. Of the
+    // flags a descriptor may change, only O_APPEND was asked for.
+    ::fcntl(fd, F_SETFL, openFlags(mode) & O_APPEND);
     return HostFile(fd, path);
 }
 

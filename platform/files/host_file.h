@@ -66,12 +66,13 @@ struct FileStamp {
 class HostFile {
 public:
     enum class Mode {
-        Read,      // existing file, reading
-        ReadWrite, // existing file, reading and writing in place
-        Create,    // created or emptied, writing
-        CreateNew, // created, must not exist yet
-        CreateOwn, // created, must not exist yet and must not be a symbolic link
-        Append,    // created if missing, writing at the end
+        Read,       // existing file, reading
+        ReadWrite,  // existing file, reading and writing in place
+        Create,     // created or emptied, writing
+        CreateNew,  // created, must not exist yet
+        CreateOwn,  // created, must not exist yet and must not be a symbolic link
+        Append,     // created if missing, writing at the end
+        ReadAppend, // existing file, reading, and writing at the end
     };
 
     // Never waits: a FIFO, device, socket or directory of that name is refused ("not a

@@ -289,10 +289,14 @@ std::optional<HostFile> HostFile::open(const std::string& path, Mode mode, IoErr
         access = GENERIC_READ | FILE_APPEND_DATA;
         disposition = OPEN_ALWAYS;
         break;
+    case Mode::ReadAppend:
+        access = GENERIC_READ | FILE_APPEND_DATA;
+        break;
     }
-    const faults::Operation op = mode == Mode::Read || mode == Mode::ReadWrite
-                                     ? faults::Operation::Open
-                                     : faults::Operation::Create;
+    const faults::Operation op =
+        mode == Mode::Read || mode == Mode::ReadWrite || mode == Mode::ReadAppend
+            ? faults::Operation::Open
+            : faults::Operation::Create;
     // Readers are never shut out: Renegade's nodes may read the list at any moment.
     const DWORD attributes =
         (permissions & 0222) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
@@ -310,7 +314,7 @@ std::optional<HostFile> HostFile::open(const std::string& path, Mode mode, IoErr
         error = IoError::Of(IoFault::Invalid, operation, path, NotRegular);
         return std::nullopt;
     }
-    if (mode == Mode::Append) {
+    if (mode == Mode::Append || mode == Mode::ReadAppend) {
         LARGE_INTEGER end{};
         SetFilePointerEx(h, end, nullptr, FILE_END);
     }

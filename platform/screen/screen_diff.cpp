@@ -1,5 +1,7 @@
 #include "platform/screen/screen_diff.h"
 
+#include <cstddef>
+#include <cstring>
 #include <span>
 
 namespace tovik {
@@ -24,7 +26,17 @@ int blankTail(const std::array<Cell, ScreenCols>& row) {
 } // namespace
 
 void ShownScreen::forget() {
-    known_.reset();
+    for (auto& row : known_) {
+        row.reset();
+    }
+}
+
+// A cell is its character and its attribute, as in a row of the screen model.
+static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0 && offsetof(Cell, attr) == 1);
+
+bool ShownScreen::showsRow(const ScreenModel& wanted, int row) const {
+    return known_[static_cast<std::size_t>(row - 1)].all() &&
+           std::memcmp(&cells_[index(row, 1)], wanted.rowBytes(row).data(), RowBytes) == 0;
 }
 
 std::vector<RowChange> ShownScreen::changes(const ScreenModel& wanted, bool canShift) const {
@@ -33,18 +45,15 @@ std::vector<RowChange> ShownScreen::changes(const ScreenModel& wanted, bool canS
     std::array<Cell, ScreenCols> shown{};
     std::array<bool, ScreenCols> sure{};
     for (int row = 1; row <= ScreenRows; ++row) {
-        bool allKnown = true;
-        bool same = true;
+        if (showsRow(wanted, row)) {
+            continue;
+        }
+        const bool allKnown = known_[static_cast<std::size_t>(row - 1)].all();
         for (int col = 1; col <= ScreenCols; ++col) {
             const auto c = static_cast<std::size_t>(col - 1);
             want[c] = wanted.cell(row, col);
             shown[c] = at(row, col);
             sure[c] = known(row, col);
-            allKnown = allKnown && sure[c];
-            same = same && sure[c] && shown[c] == want[c];
-        }
-        if (same) {
-            continue;
         }
         RowChange change;
         change.row = row;
@@ -81,13 +90,14 @@ void ShownScreen::shifted(int row, RowShift shift) {
     }
     ApplyRowShift(std::span<bool>(sure), shift, false);
     for (int col = 1; col <= ScreenCols; ++col) {
-        known_.set(index(row, col), sure[static_cast<std::size_t>(col - 1)]);
+        known_[static_cast<std::size_t>(row - 1)].set(static_cast<std::size_t>(col - 1),
+                                                      sure[static_cast<std::size_t>(col - 1)]);
     }
 }
 
 void ShownScreen::wrote(int row, int col, Cell cell) {
     cells_[index(row, col)] = cell;
-    known_.set(index(row, col));
+    known_[static_cast<std::size_t>(row - 1)].set(static_cast<std::size_t>(col - 1));
 }
 
 } // namespace tovik

@@ -35,7 +35,9 @@ class ShownScreen {
 public:
     // Nothing is known of the display.
     void forget();
-    bool known(int row, int col) const { return known_.test(index(row, col)); }
+    bool known(int row, int col) const {
+        return known_[static_cast<std::size_t>(row - 1)].test(static_cast<std::size_t>(col - 1));
+    }
     Cell at(int row, int col) const { return cells_[index(row, col)]; }
 
     // The rows that differ from `wanted`, top to bottom. A row shift is offered only where
@@ -51,8 +53,11 @@ private:
     static constexpr std::size_t index(int row, int col) {
         return static_cast<std::size_t>((row - 1) * ScreenCols + (col - 1));
     }
+    // Whether the display shows `wanted`'s row, every cell of it known: compared as bytes.
+    bool showsRow(const ScreenModel& wanted, int row) const;
+
     std::array<Cell, ScreenRows * ScreenCols> cells_{};
-    std::bitset<ScreenRows * ScreenCols> known_;
+    std::array<std::bitset<ScreenCols>, ScreenRows> known_{}; // by row
 };
 
 } // namespace tovik

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace tovik {
@@ -64,6 +65,11 @@ public:
 
     // The characters of one row, as stored (code page 437 bytes).
     std::string rowText(int row) const;
+    // One row's cells as stored: character and attribute bytes in turn.
+    std::span<const std::uint8_t, RowBytes> rowBytes(int row) const {
+        return std::span<const std::uint8_t, RowBytes>(
+            bytes_.data() + static_cast<std::size_t>(cellOffset(row, 1)), RowBytes);
+    }
 
     static constexpr int cellOffset(int row, int col) {
         return (row - 1) * RowBytes + (col - 1) * 2;

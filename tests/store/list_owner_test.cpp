@@ -8,6 +8,8 @@
 #include "support/list_files.h"
 #include "support/recording_screen.h"
 
+#include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -213,6 +215,61 @@ TEST_F(ListOwnerTest, CreateReadsTheListThroughOnlyWhenItChanged) {
     EXPECT_TRUE(after.ends_with(Record("ZING", {"z1", "z2", "z3", "z4"})));
 }
 
+// A list that may be read but not written to: one whose end takes the record refuses it
+// with the reason, nothing written; one whose end would swallow it is still rewritten with
+// the record behind its others, since the rewrite makes a new file.
+TEST_F(ListOwnerTest, AListThatCannotBeWrittenToIsCheckedFirst) {
+    const std::string withoutLineEnd = Start.substr(0, Start.size() - 2);
+    const struct {
+        const char* what;
+        const std::string& list;
+        bool rewritten;
+    } cases[] = {
+        {"a clean end", Start, false},
+        {"no final line end", withoutLineEnd, true},
+    };
+    const ActionEntry zing{{{"z1", "z2", "z3", "z4"}}, "ZING"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto loaded = [&] {
+            put("ACTIONS.LST", c.list);
+            screen.reload(list);
+            owner.noteLoaded();
+            list.NoCtrlZ.reset();
+            list.Entry = zing;
+            screen.said.clear();
+        };
+        // Where the append opens the list, found by one that may write.
+        loaded();
+        test::DisarmFaults();
+        ASSERT_EQ(owner.append(), ChangeOutcome::Done);
+        int at = 0;
+        const auto& seen = test::FileOperations();
+        for (std::size_t i = 0; i < seen.size() && at == 0; ++i) {
+            if (seen[i].operation == faults::Operation::Open &&
+                seen[i].path.ends_with("ACTIONS.LST")) {
+                at = static_cast<int>(i) + 1;
+            }
+        }
+        ASSERT_GT(at, 0);
+
+        loaded();
+        test::ArmFault({.at = at, .error = EACCES});
+        if (c.rewritten) {
+            EXPECT_EQ(owner.append(), ChangeOutcome::Done);
+            EXPECT_EQ(contents("ACTIONS.LST"), Start + Record("ZING", {"z1", "z2", "z3", "z4"}));
+        } else {
+            EXPECT_THROW(owner.append(), test::StoreEnded);
+            ASSERT_FALSE(screen.said.empty());
+            EXPECT_NE(screen.said.back().find(test::ArmedFailure(EACCES).reason()),
+                      std::string::npos)
+                << screen.said.back();
+            EXPECT_EQ(contents("ACTIONS.LST"), Start);
+        }
+        test::DisarmFaults();
+    }
+}
+
 // Another copy holds the list: the change waits, told who holds it, and writes nothing when
 // the operator stops waiting.
 TEST_F(ListOwnerTest, AHeldListIsWaitedForAndCanBeGivenUp) {
@@ -308,6 +365,42 @@ TEST(ListLock, OneListOneLockWhateverThePath) {
         EXPECT_EQ(ListLock::tryTake(list.string(), first, holder, error), ListLock::Outcome::Busy);
     }
 }
+
+#ifndef _WIN32
+// A note left by a copy that ended while it held the lock, as a file or as a link, is
+// replaced by the new holder's, which goes with the lock. (Windows keeps its note.)
+TEST(ListLock, ANoteLeftBehindIsReplacedAndGoesWithTheLock) {
+    test::TempTree tree;
+    tree.file("ACTIONS.LST", Start);
+    const fs::path list = tree.root() / "ACTIONS.LST";
+    const fs::path note = tree.root() / ".tovik-lock";
+    const struct {
+        const char* what;
+        std::function<void()> leave;
+    } cases[] = {
+        {"no note", [] {}},
+        {"a file", [&] { std::ofstream(note) << "sysop2 4242 1000\n"; }},
+        {"a link", [&] { fs::create_symlink("sysop2 4242 1000", note); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.leave();
+        const std::int64_t before = std::time(nullptr);
+        std::optional<ListLock> first, second;
+        LockHolder holder;
+        IoError error;
+        ASSERT_EQ(ListLock::tryTake(list.string(), first, holder, error), ListLock::Outcome::Taken);
+        ASSERT_EQ(ListLock::tryTake(list.string(), second, holder, error), ListLock::Outcome::Busy);
+        EXPECT_EQ(holder.pid, thisProcess());
+        EXPECT_FALSE(holder.account.empty());
+        EXPECT_GE(holder.since, before);
+        EXPECT_LE(holder.since, std::time(nullptr));
+        first.reset();
+        EXPECT_FALSE(fs::exists(fs::symlink_status(note))) << "the note goes with the lock";
+        EXPECT_EQ(std::distance(fs::directory_iterator(tree.root()), {}), 1) << "nothing aside";
+    }
+}
+#endif
 
 } // namespace
 } // namespace tovik
