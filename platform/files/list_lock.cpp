@@ -43,56 +43,35 @@ const std::string& accountName() {
     return name;
 }
 
-// A note as a file of its own, for a file system without symbolic links: written whole, then
-// readable to every account whatever the umask.
-bool writeFileNote(const std::string& path, const std::string& text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+// The note: "account pid since", written aside and renamed, so that a waiting copy never
+// reads half of it; a note another account left is replaced, not written through. A file,
+// not a link: other copies and a share's clients see an ordinary file.
+void writeNote(const std::string& path) {
+    const std::string aside = path + "." + std::to_string(::getpid());
+    const int fd =
+        ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
-        return false;
+        return;
     }
+    const std::string text = accountName() + " " + std::to_string(::getpid()) + " " +
+                             std::to_string(static_cast<long long>(std::time(nullptr))) + "\n";
     const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ::fchmod(fd, 0644);
     ::close(fd);
-    if (!written) {
-        ::unlink(path.c_str());
-    }
-    return written;
-}
-
-// The note: "account pid since", as the target of a symbolic link, which is made whole in one
-// step, holds no data of its own to store and is readable to every account. A note left by a
-// copy that ended while it held the lock, or by another account, is replaced by one made
-// aside and renamed, never written through; so is one where links cannot be made, as a file.
-void writeNote(int dirFd, const std::string& path) {
-    const std::string pid = std::to_string(::getpid());
-    const std::string text = accountName() + " " + pid + " " +
-                             std::to_string(static_cast<long long>(std::time(nullptr)));
-    if (::symlinkat(text.c_str(), dirFd, NoteName) == 0) {
-        return;
-    }
-    const std::string aside = path + "." + pid;
-    if (::symlink(text.c_str(), aside.c_str()) != 0 && !writeFileNote(aside, text + "\n")) {
-        return;
-    }
-    if (::rename(aside.c_str(), path.c_str()) != 0) {
+    if (!written || ::rename(aside.c_str(), path.c_str()) != 0) {
         ::unlink(aside.c_str());
     }
 }
 
-// The note as a link's target, or as a file where links cannot be made (and from copies that
-// wrote it so).
 LockHolder readNote(const std::string& path) {
     LockHolder holder;
-    char text[256] = {};
-    ssize_t n = ::readlink(path.c_str(), text, sizeof text - 1);
-    if (n < 0 && errno == EINVAL) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            return holder;
-        }
-        n = ::read(fd, text, sizeof text - 1);
-        ::close(fd);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return holder;
     }
+    char text[256] = {};
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
     char account[64] = {};
     long pid = 0;
     long long since = 0;
@@ -213,7 +192,7 @@ ListLock::Outcome ListLock::tryTake(const std::string& listPath, std::optional<L
         }
         ::close(fileFd);
     }
-    writeNote(dirFd, note);
+    writeNote(note);
     lock.emplace(ListLock(dirFd, fileFd, note));
     return Outcome::Taken;
 }

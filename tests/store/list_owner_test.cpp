@@ -367,8 +367,9 @@ TEST(ListLock, OneListOneLockWhateverThePath) {
 }
 
 #ifndef _WIN32
-// A note left by a copy that ended while it held the lock, as a file or as a link, is
-// replaced by the new holder's, which goes with the lock. (Windows keeps its note.)
+// A note left by a copy that ended while it held the lock, or a link in its place, is
+// replaced by the new holder's, never written through, and goes with the lock. (Windows
+// keeps its note.)
 TEST(ListLock, ANoteLeftBehindIsReplacedAndGoesWithTheLock) {
     test::TempTree tree;
     tree.file("ACTIONS.LST", Start);
