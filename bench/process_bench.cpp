@@ -403,7 +403,9 @@ std::vector<double> measureAppendFloor(const Installation& install, int runs,
         if (i > 0) {
             times.push_back(millisSince(sent, *answered));
         }
-        pty.settle(milliseconds(5));
+        // As long as Create rests before its y: a process woken after a longer sleep wakes
+        // slower, and that is no part of the work.
+        pty.settle(milliseconds(30));
     }
     pty.send("q");
     pty.waitExit(milliseconds(2000));
