@@ -77,7 +77,8 @@ protected:
         return DosView(std::move(*result.table));
     }
 
-    // Until the directories' times are old enough to prove a listing of them.
+    // Until the directories' times are old enough to prove a listing of them, with the
+    // host's own time grain as the program takes it (15.6 ms on Windows).
     void settle() const {
         for (int tries = 0; tries < 500; ++tries) {
             bool proven = true;
@@ -89,7 +90,7 @@ protected:
                 FileStamp stamp;
                 IoError error;
                 proven = proven && hostfs::Stamp(dir.string(), stamp, error) &&
-                         StampProvesListing(stamp, nowNs(), 10 * Ms);
+                         StampProvesListing(stamp, nowNs(), hostfs::TimeGrainNs());
             }
             if (proven) {
                 return;
