@@ -39,6 +39,7 @@ struct ListSnapshot {
     std::optional<FileStamp> stamp;
     bool complete = false; // every record had its four text lines
     bool found = false;    // the record looked for was there, with its four lines
+    bool verbatim = false; // `written` is byte for byte the file `stamp` stands for
     ActionLines shown;     // its lines as read
     std::string written;
     std::vector<Record> records;

@@ -38,6 +38,7 @@ public:
     // Whether the last line readLineView gave is stored as it is (see LineReader); false
     // leaves it to StorableLine.
     bool lastLineStorable() const { return reader_.lastLineInPlace(); }
+    std::uint64_t nulsSkipped() const { return reader_.nulsSkipped(); }
     // A name line and up to four text lines; the number of text lines read (4: complete).
     int readRecord(std::string& name, ActionLines& lines);
 

@@ -15,6 +15,14 @@ namespace {
 
 constexpr auto PollInterval = std::chrono::milliseconds(100);
 
+// The bytes of the list a change copies from, where the snapshot holds them as they are.
+std::optional<ListBytes> BytesOf(const ListSnapshot& snapshot) {
+    if (!snapshot.verbatim || !snapshot.stamp) {
+        return std::nullopt;
+    }
+    return ListBytes{.stamp = *snapshot.stamp, .bytes = snapshot.written};
+}
+
 } // namespace
 
 ListOwner::Held ListOwner::hold() {
@@ -97,12 +105,13 @@ ChangeOutcome ListOwner::replace(const ListSnapshot& seen, const std::string& ol
         screen_.goingAhead();
     }
     bool replaced = false;
+    const ListSnapshot& from = fresh ? *fresh : seen;
     const RewriteOutcome outcome =
         RewriteList(screen_, dos_, list_.Files, list_.Loaded,
                     NamesAfter(list_.Table, {.removed = oldName, .added = edited.Name}),
                     [&](const StoreFailure& failure) {
                         CopyListPicking(
-                            failure, dos_, list_, fresh ? *fresh : seen,
+                            failure, dos_, list_, from,
                             [&](std::string_view nameLine) {
                                 if (!replaced && nameLine == oldName) {
                                     replaced = true;
@@ -112,7 +121,8 @@ ChangeOutcome ListOwner::replace(const ListSnapshot& seen, const std::string& ol
                             },
                             edited);
                         return true;
-                    });
+                    },
+                    BytesOf(from));
     if (outcome != RewriteOutcome::Committed) {
         freshen();
         screen_.nothingWritten();
@@ -144,13 +154,14 @@ ChangeOutcome ListOwner::remove(const ListSnapshot& seen) {
         screen_.goingAhead();
     }
     bool deleted = false;
+    const ListSnapshot& from = fresh ? *fresh : seen;
     const RewriteOutcome outcome =
         RewriteList(screen_, dos_, list_.Files, list_.Loaded,
                     NamesAfter(list_.Table, {.removed = name}), [&](const StoreFailure& failure) {
                         CopyListPicking(
-                            failure, dos_, list_, fresh ? *fresh : seen,
+                            failure, dos_, list_, from,
                             [&](std::string_view nameLine) {
-                                if (!deleted && DosUpper(nameLine) == name) {
+                                if (!deleted && IsDosUpperOf(nameLine, name)) {
                                     deleted = true;
                                     return RecordFate::Drop;
                                 }
@@ -158,7 +169,8 @@ ChangeOutcome ListOwner::remove(const ListSnapshot& seen) {
                             },
                             list_.Entry);
                         return true;
-                    });
+                    },
+                    BytesOf(from));
     if (outcome != RewriteOutcome::Committed) {
         freshen();
         screen_.nothingWritten();

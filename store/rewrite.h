@@ -2,6 +2,7 @@
 
 #include "platform/dos/dos_view.h"
 #include "store/action_list.h"
+#include "store/safe_rewrite.h"
 #include "store/store_failure.h"
 
 #include <functional>
@@ -31,10 +32,12 @@ enum class RewriteOutcome {
 // A rewrite of ACTIONS.LST from end to end: `write` makes ACTIONS.TMP (false: it found the
 // list not as the table says, and has said nothing), the new file is read back and must
 // hold exactly `names`, and only then does it take the list's place, provided the list is
-// still the file `expected` stands for (none: any). Every failure, and every outcome but
+// still the file `expected` stands for (none: any); `known` is passed on to CommitRewrite.
+// Every failure, and every outcome but
 // Committed, removes ACTIONS.TMP first: ACTIONS.LST is then as it was.
 RewriteOutcome RewriteList(const StoreFailure& failure, const DosView& dos, const ListFiles& files,
                            const std::optional<FileStamp>& expected, std::vector<std::string> names,
-                           const std::function<bool(const StoreFailure& failure)>& write);
+                           const std::function<bool(const StoreFailure& failure)>& write,
+                           const std::optional<ListBytes>& known = std::nullopt);
 
 } // namespace tovik
