@@ -106,23 +106,23 @@ ChangeOutcome ListOwner::replace(const ListSnapshot& seen, const std::string& ol
     }
     bool replaced = false;
     const ListSnapshot& from = fresh ? *fresh : seen;
-    const RewriteOutcome outcome =
-        RewriteList(screen_, dos_, list_.Files, list_.Loaded,
-                    NamesAfter(list_.Table, {.removed = oldName, .added = edited.Name}),
-                    [&](const StoreFailure& failure) {
-                        CopyListPicking(
-                            failure, dos_, list_, from,
-                            [&](std::string_view nameLine) {
-                                if (!replaced && nameLine == oldName) {
-                                    replaced = true;
-                                    return RecordFate::Replace;
-                                }
-                                return RecordFate::Keep;
-                            },
-                            edited);
-                        return true;
-                    },
-                    BytesOf(from));
+    const RewriteOutcome outcome = RewriteList(
+        screen_, dos_, list_.Files, list_.Loaded,
+        NamesAfter(list_.Table, {.removed = oldName, .added = edited.Name}),
+        [&](const StoreFailure& failure) {
+            CopyListPicking(
+                failure, dos_, list_, from,
+                [&](std::string_view nameLine) {
+                    if (!replaced && nameLine == oldName) {
+                        replaced = true;
+                        return RecordFate::Replace;
+                    }
+                    return RecordFate::Keep;
+                },
+                edited);
+            return true;
+        },
+        BytesOf(from));
     if (outcome != RewriteOutcome::Committed) {
         freshen();
         screen_.nothingWritten();
@@ -155,22 +155,22 @@ ChangeOutcome ListOwner::remove(const ListSnapshot& seen) {
     }
     bool deleted = false;
     const ListSnapshot& from = fresh ? *fresh : seen;
-    const RewriteOutcome outcome =
-        RewriteList(screen_, dos_, list_.Files, list_.Loaded,
-                    NamesAfter(list_.Table, {.removed = name}), [&](const StoreFailure& failure) {
-                        CopyListPicking(
-                            failure, dos_, list_, from,
-                            [&](std::string_view nameLine) {
-                                if (!deleted && IsDosUpperOf(nameLine, name)) {
-                                    deleted = true;
-                                    return RecordFate::Drop;
-                                }
-                                return RecordFate::Keep;
-                            },
-                            list_.Entry);
-                        return true;
-                    },
-                    BytesOf(from));
+    const RewriteOutcome outcome = RewriteList(
+        screen_, dos_, list_.Files, list_.Loaded, NamesAfter(list_.Table, {.removed = name}),
+        [&](const StoreFailure& failure) {
+            CopyListPicking(
+                failure, dos_, list_, from,
+                [&](std::string_view nameLine) {
+                    if (!deleted && IsDosUpperOf(nameLine, name)) {
+                        deleted = true;
+                        return RecordFate::Drop;
+                    }
+                    return RecordFate::Keep;
+                },
+                list_.Entry);
+            return true;
+        },
+        BytesOf(from));
     if (outcome != RewriteOutcome::Committed) {
         freshen();
         screen_.nothingWritten();
