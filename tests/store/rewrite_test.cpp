@@ -34,6 +34,10 @@ const RewriteCase RewriteCases[] = {
     {"sorted", {}, Records({"WAVE", "KISS", "HUG"}), true},
     {"one deleted", {.removed = "KISS"}, Records({"HUG", "WAVE"}), true},
     {"one renamed", {.removed = "KISS", .added = "PECK"}, Records({"HUG", "PECK", "WAVE"}), true},
+    {"one renamed and moved",
+     {.removed = "KISS", .added = "PECK"},
+     Records({"HUG", "WAVE", "PECK"}),
+     true},
     {"one added", {.added = "BOOP"}, Former + Record("BOOP"), true},
     {"in lower case as read", {}, Records({"hug", "kiss", "wave"}), true},
     // A source taken for empty or absent: the fault that would empty the list.
