@@ -70,6 +70,10 @@ public:
     void writeWritten(std::string_view lines);
     void finish();
 
+    // Once finished: the bytes written, and the file's stamp as it was closed.
+    std::uint64_t size() const { return size_; }
+    const FileStamp& stamp() const { return stamp_; }
+
 private:
     static constexpr std::size_t FlushSize = 64 * 1024;
     void writeOut();
@@ -77,6 +81,8 @@ private:
     const StoreFailure& failure_;
     HostFile file_;
     std::string pending_;
+    std::uint64_t size_ = 0;
+    FileStamp stamp_;
 };
 
 } // namespace tovik

@@ -106,11 +106,12 @@ ChangeOutcome ListOwner::replace(const ListSnapshot& seen, const std::string& ol
     }
     bool replaced = false;
     const ListSnapshot& from = fresh ? *fresh : seen;
+    std::optional<WrittenList> written;
     const RewriteOutcome outcome = RewriteList(
         screen_, dos_, list_.Files, list_.Loaded,
         NamesAfter(list_.Table, {.removed = oldName, .added = edited.Name}),
         [&](const StoreFailure& failure) {
-            CopyListPicking(
+            written = CopyListPicking(
                 failure, dos_, list_, from,
                 [&](std::string_view nameLine) {
                     if (!replaced && nameLine == oldName) {
@@ -122,7 +123,7 @@ ChangeOutcome ListOwner::replace(const ListSnapshot& seen, const std::string& ol
                 edited);
             return true;
         },
-        BytesOf(from));
+        BytesOf(from), &written);
     if (outcome != RewriteOutcome::Committed) {
         freshen();
         screen_.nothingWritten();
@@ -155,10 +156,11 @@ ChangeOutcome ListOwner::remove(const ListSnapshot& seen) {
     }
     bool deleted = false;
     const ListSnapshot& from = fresh ? *fresh : seen;
+    std::optional<WrittenList> written;
     const RewriteOutcome outcome = RewriteList(
         screen_, dos_, list_.Files, list_.Loaded, NamesAfter(list_.Table, {.removed = name}),
         [&](const StoreFailure& failure) {
-            CopyListPicking(
+            written = CopyListPicking(
                 failure, dos_, list_, from,
                 [&](std::string_view nameLine) {
                     if (!deleted && IsDosUpperOf(nameLine, name)) {
@@ -170,7 +172,7 @@ ChangeOutcome ListOwner::remove(const ListSnapshot& seen) {
                 list_.Entry);
             return true;
         },
-        BytesOf(from));
+        BytesOf(from), &written);
     if (outcome != RewriteOutcome::Committed) {
         freshen();
         screen_.nothingWritten();

@@ -68,6 +68,25 @@ bool holdsInOrder(const StoreFailure& failure, const DosView& dos, const ListFil
     return next == names.size();
 }
 
+// Whether ACTIONS.TMP is still the file `written` tells of, with `names` in that order.
+bool toldInOrder(const StoreFailure& failure, const DosView& dos, const ListFiles& files,
+                 const WrittenList& written, const std::vector<std::string>& names) {
+    FileStamp now;
+    IoError error;
+    if (!DosFileStamp(dos, files.Tmp, now, error)) {
+        failure.ioError(error);
+    }
+    if (now != written.stamp || now.size != written.size || written.names.size() != names.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!IsDosUpperOf(written.names[i], names[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The names of ACTIONS.TMP as the loader would take them, sorted; a record cut short, or
 // anything behind one, counts as a name of its own so that the comparison fails.
 std::vector<std::string> writtenNames(const StoreFailure& failure, const DosView& dos,
@@ -114,15 +133,20 @@ std::vector<std::string> NamesAfter(const ActionTable& table, const ListChange& 
 RewriteOutcome RewriteList(const StoreFailure& failure, const DosView& dos, const ListFiles& files,
                            const std::optional<FileStamp>& expected, std::vector<std::string> names,
                            const std::function<bool(const StoreFailure& failure)>& write,
-                           const std::optional<ListBytes>& known) {
+                           const std::optional<ListBytes>& known,
+                           const std::optional<WrittenList>* written) {
     const DosView::Step step(dos);
     const RewriteFailure guard(failure, dos, files);
     if (!write(guard)) {
         guard.removeTmp();
         return RewriteOutcome::Refused;
     }
-    // A copy keeps the order of the names; only a reordered list needs them sorted.
-    if (!holdsInOrder(guard, dos, files, names)) {
+    // What the write told of the file it made, while the file is as it left it; else the
+    // file read back. A copy keeps the order of the names; only a reordered list needs them
+    // sorted.
+    const bool told =
+        written != nullptr && *written && toldInOrder(guard, dos, files, **written, names);
+    if (!told && !holdsInOrder(guard, dos, files, names)) {
         std::sort(names.begin(), names.end());
         if (writtenNames(guard, dos, files) != names) {
             guard.ioError(
