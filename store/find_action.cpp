@@ -10,7 +10,12 @@ namespace {
 
 // The line just read, as the list writer writes it; false when the writer changes it.
 bool appendWritten(std::string& written, const ListReader& reader, std::string_view line) {
-    const bool asRead = reader.lastLineStorable() || IsStorableLine(line);
+    if (reader.lastLineStorable()) {
+        // Its CR LF follows it in the reader's memory: one append for both.
+        written.append(line.data(), line.size() + 2);
+        return true;
+    }
+    const bool asRead = IsStorableLine(line);
     if (asRead) {
         written += line;
     } else {

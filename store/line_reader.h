@@ -50,8 +50,9 @@ public:
         inPlace_ = false;
         return readLineViewSlowly(line, error);
     }
-    // Whether the last line readLineView gave was a run of plain bytes ended by CR LF: such
-    // a line holds no CR and does not end in a line feed, so it is stored as it is.
+    // Whether the last line readLineView gave was a run of plain bytes ended by CR LF, which
+    // follow the view in the reader's memory: such a line holds no CR and does not end in a
+    // line feed, so it is stored as it is.
     bool lastLineInPlace() const { return inPlace_; }
     // How many NUL bytes were skipped so far.
     std::uint64_t nulsSkipped() const { return nulsSkipped_; }

@@ -35,8 +35,8 @@ public:
         }
         return line;
     }
-    // Whether the last line readLineView gave is stored as it is (see LineReader); false
-    // leaves it to StorableLine.
+    // Whether the last line readLineView gave is stored as it is, its CR LF behind it in
+    // memory (see LineReader); false leaves it to StorableLine.
     bool lastLineStorable() const { return reader_.lastLineInPlace(); }
     std::uint64_t nulsSkipped() const { return reader_.nulsSkipped(); }
     // A name line and up to four text lines; the number of text lines read (4: complete).
