@@ -16,7 +16,7 @@ namespace {
 constexpr auto PollInterval = std::chrono::milliseconds(100);
 
 // The bytes of the list a change copies from, where the snapshot holds them as they are.
-std::optional<ListBytes> BytesOf(const ListSnapshot& snapshot) {
+std::optional<ListBytes> knownBytes(const ListSnapshot& snapshot) {
     if (!snapshot.verbatim || !snapshot.stamp) {
         return std::nullopt;
     }
@@ -123,7 +123,7 @@ ChangeOutcome ListOwner::replace(const ListSnapshot& seen, const std::string& ol
                 edited);
             return true;
         },
-        BytesOf(from), &written);
+        knownBytes(from), &written);
     if (outcome != RewriteOutcome::Committed) {
         freshen();
         screen_.nothingWritten();
@@ -172,7 +172,7 @@ ChangeOutcome ListOwner::remove(const ListSnapshot& seen) {
                 list_.Entry);
             return true;
         },
-        BytesOf(from), &written);
+        knownBytes(from), &written);
     if (outcome != RewriteOutcome::Committed) {
         freshen();
         screen_.nothingWritten();
