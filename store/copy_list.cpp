@@ -23,10 +23,12 @@ void CopyList(const StoreFailure& failure, const DosView& dos, ActionList& list,
 
 namespace {
 
-void copyFromSnapshot(const StoreFailure& failure, const DosView& dos, const ActionList& list,
-                      const ListSnapshot& snapshot, const RecordPick& pick,
-                      const ActionEntry& replacement) {
+WrittenList copyFromSnapshot(const StoreFailure& failure, const DosView& dos,
+                             const ActionList& list, const ListSnapshot& snapshot,
+                             const RecordPick& pick, const ActionEntry& replacement) {
     ListWriter writer(failure, dos, list.Files.Tmp);
+    WrittenList told;
+    told.names.reserve(snapshot.records.size() + 1);
     const std::string_view written = snapshot.written;
     // Records kept in a row go out as one piece.
     std::size_t kept = 0;
@@ -37,28 +39,33 @@ void copyFromSnapshot(const StoreFailure& failure, const DosView& dos, const Act
             writer.writeWritten(written.substr(kept, begin - kept));
             if (fate == RecordFate::Replace) {
                 writer.writeRecord(replacement.Name, replacement);
+                told.names.push_back(replacement.Name);
             }
             kept = record.end;
+        } else {
+            told.names.push_back(record.nameLine);
         }
         begin = record.end;
     }
     writer.writeWritten(written.substr(kept));
     writer.finish();
+    told.size = writer.size();
+    told.stamp = writer.stamp();
+    return told;
 }
 
 } // namespace
 
-void CopyListPicking(const StoreFailure& failure, const DosView& dos, ActionList& list,
-                     const ListSnapshot& snapshot, const RecordPick& pick,
-                     const ActionEntry& replacement) {
+std::optional<WrittenList> CopyListPicking(const StoreFailure& failure, const DosView& dos,
+                                           ActionList& list, const ListSnapshot& snapshot,
+                                           const RecordPick& pick, const ActionEntry& replacement) {
     FileStamp now;
     IoError error;
     if (!DosFileStamp(dos, list.Files.Lst, now, error)) {
         failure.ioError(error);
     }
     if (snapshot.stamp && snapshot.complete && now == *snapshot.stamp) {
-        copyFromSnapshot(failure, dos, list, snapshot, pick, replacement);
-        return;
+        return copyFromSnapshot(failure, dos, list, snapshot, pick, replacement);
     }
     CopyList(failure, dos, list,
              [&](ListWriter& writer, const std::string& nameLine, const ActionLines& lines) {
@@ -73,6 +80,7 @@ void CopyListPicking(const StoreFailure& failure, const DosView& dos, ActionList
                      break;
                  }
              });
+    return std::nullopt;
 }
 
 } // namespace tovik

@@ -4,6 +4,7 @@
 #include "platform/files/host_file.h"
 #include "store/action_list.h"
 #include "store/list_io.h"
+#include "store/rewrite.h"
 #include "store/store_failure.h"
 
 #include <cstddef>
@@ -39,6 +40,7 @@ struct ListSnapshot {
     std::optional<FileStamp> stamp;
     bool complete = false; // every record had its four text lines
     bool found = false;    // the record looked for was there, with its four lines
+    bool verbatim = false; // `written` is byte for byte the file `stamp` stands for
     ActionLines shown;     // its lines as read
     std::string written;
     std::vector<Record> records;
@@ -51,9 +53,10 @@ using RecordPick = std::function<RecordFate(std::string_view nameLine)>;
 
 // Writes ACTIONS.TMP from the records of ACTIONS.LST as `pick` decides, `replacement` for a
 // record replaced. While ACTIONS.LST is still the file `snapshot` was read from, the records
-// are copied from the snapshot; otherwise the file is read again as CopyList reads it.
-void CopyListPicking(const StoreFailure& failure, const DosView& dos, ActionList& list,
-                     const ListSnapshot& snapshot, const RecordPick& pick,
-                     const ActionEntry& replacement);
+// are copied from the snapshot, and what was written is told (its names are views into
+// `snapshot` and `replacement`); otherwise the file is read again as CopyList reads it.
+std::optional<WrittenList> CopyListPicking(const StoreFailure& failure, const DosView& dos,
+                                           ActionList& list, const ListSnapshot& snapshot,
+                                           const RecordPick& pick, const ActionEntry& replacement);
 
 } // namespace tovik

@@ -8,27 +8,21 @@
 namespace tovik {
 namespace {
 
-// DosUpper(line) == name, without building the upper-cased copy.
-bool namedAs(std::string_view line, std::string_view name) {
-    if (line.size() != name.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (DosUpper(line[i]) != name[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The line just read, as the list writer writes it.
-void appendWritten(std::string& written, const ListReader& reader, std::string_view line) {
+// The line just read, as the list writer writes it; false when the writer changes it.
+bool appendWritten(std::string& written, const ListReader& reader, std::string_view line) {
     if (reader.lastLineStorable()) {
+        // Its CR LF follows it in the reader's memory: one append for both.
+        written.append(line.data(), line.size() + 2);
+        return true;
+    }
+    const bool asRead = IsStorableLine(line);
+    if (asRead) {
         written += line;
     } else {
         AppendStorableLine(written, line);
     }
     written += "\r\n";
+    return asRead;
 }
 
 } // namespace
@@ -71,18 +65,19 @@ ListSnapshot ReadListSnapshot(const StoreFailure& failure, const DosView& dos,
         ListReader reader(failure, dos, list.Files.Lst);
         snapshot.written.reserve(reader.size());
         bool cutShort = false;
+        bool asRead = true;
         while (!reader.atEnd()) {
             const std::string_view nameLine = reader.readLineView();
-            const bool wanted = !snapshot.found && namedAs(nameLine, name);
+            const bool wanted = !snapshot.found && IsDosUpperOf(nameLine, name);
             ListSnapshot::Record record{.nameLine = std::string(nameLine)};
-            appendWritten(snapshot.written, reader, nameLine);
+            asRead = appendWritten(snapshot.written, reader, nameLine) && asRead;
             int read = 0;
             for (; read < 4 && !reader.atEnd(); ++read) {
                 const std::string_view line = reader.readLineView();
                 if (wanted) {
                     snapshot.shown.Line(read + 1) = line;
                 }
-                appendWritten(snapshot.written, reader, line);
+                asRead = appendWritten(snapshot.written, reader, line) && asRead;
             }
             if (read < 4) {
                 // As the rewrite would find it: left to it, which reads the file again.
@@ -94,6 +89,12 @@ ListSnapshot ReadListSnapshot(const StoreFailure& failure, const DosView& dos,
             snapshot.records.push_back(std::move(record));
         }
         snapshot.complete = !cutShort;
+        // Every line kept as it was, no NUL skipped, and the file read to its end: a line
+        // ends in at most the CR LF its written form adds, so equal sizes leave no line
+        // ended otherwise, and `written` is the file's own bytes.
+        snapshot.verbatim = snapshot.complete && asRead && reader.nulsSkipped() == 0 &&
+                            reader.position() == before.size &&
+                            snapshot.written.size() == before.size;
     }
     FileStamp after;
     if (!DosFileStamp(dos, list.Files.Lst, after, error)) {

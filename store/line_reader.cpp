@@ -63,6 +63,7 @@ bool LineReader::settle(bool& more, IoError& error) {
             return true;
         }
         ++pos_;
+        ++nulsSkipped_;
     }
 }
 

@@ -50,9 +50,12 @@ public:
         inPlace_ = false;
         return readLineViewSlowly(line, error);
     }
-    // Whether the last line readLineView gave was a run of plain bytes ended by CR LF: such
-    // a line holds no CR and does not end in a line feed, so it is stored as it is.
+    // Whether the last line readLineView gave was a run of plain bytes ended by CR LF, which
+    // follow the view in the reader's memory: such a line holds no CR and does not end in a
+    // line feed, so it is stored as it is.
     bool lastLineInPlace() const { return inPlace_; }
+    // How many NUL bytes were skipped so far.
+    std::uint64_t nulsSkipped() const { return nulsSkipped_; }
 
     // Where the next line starts, for a later seek(); NULs in front of it may count.
     std::uint64_t position() const { return bufferStart_ + pos_; }
@@ -89,6 +92,7 @@ private:
     bool ended_ = false;
     std::size_t chunk_ = ChunkSize; // what the next read asks for
     bool inPlace_ = false;
+    std::uint64_t nulsSkipped_ = 0;
 };
 
 } // namespace tovik

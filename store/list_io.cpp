@@ -109,6 +109,7 @@ void ListWriter::writeWritten(std::string_view lines) {
     if (!file_.write(lines, error)) {
         failure_.ioError(error);
     }
+    size_ += lines.size();
 }
 
 void ListWriter::writeOut() {
@@ -116,13 +117,14 @@ void ListWriter::writeOut() {
     if (!file_.write(pending_, error)) {
         failure_.ioError(error);
     }
+    size_ += pending_.size();
     pending_.clear();
 }
 
 void ListWriter::finish() {
     writeOut();
     IoError error;
-    if (!file_.flush(error) || !file_.close(error)) {
+    if (!file_.flush(error) || !file_.stamp(stamp_, error) || !file_.close(error)) {
         failure_.ioError(error);
     }
 }

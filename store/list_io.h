@@ -35,9 +35,10 @@ public:
         }
         return line;
     }
-    // Whether the last line readLineView gave is stored as it is (see LineReader); false
-    // leaves it to StorableLine.
+    // Whether the last line readLineView gave is stored as it is, its CR LF behind it in
+    // memory (see LineReader); false leaves it to StorableLine.
     bool lastLineStorable() const { return reader_.lastLineInPlace(); }
+    std::uint64_t nulsSkipped() const { return reader_.nulsSkipped(); }
     // A name line and up to four text lines; the number of text lines read (4: complete).
     int readRecord(std::string& name, ActionLines& lines);
 
@@ -69,6 +70,10 @@ public:
     void writeWritten(std::string_view lines);
     void finish();
 
+    // Once finished: the bytes written, and the file's stamp as it was closed.
+    std::uint64_t size() const { return size_; }
+    const FileStamp& stamp() const { return stamp_; }
+
 private:
     static constexpr std::size_t FlushSize = 64 * 1024;
     void writeOut();
@@ -76,6 +81,8 @@ private:
     const StoreFailure& failure_;
     HostFile file_;
     std::string pending_;
+    std::uint64_t size_ = 0;
+    FileStamp stamp_;
 };
 
 } // namespace tovik

@@ -17,6 +17,14 @@ namespace {
 
 constexpr auto PollInterval = std::chrono::milliseconds(100);
 
+// The bytes of the list a change copies from, where the snapshot holds them as they are.
+std::optional<ListBytes> knownBytes(const ListSnapshot& snapshot) {
+    if (!snapshot.verbatim || !snapshot.stamp) {
+        return std::nullopt;
+    }
+    return ListBytes{.stamp = *snapshot.stamp, .bytes = snapshot.written};
+}
+
 } // namespace
 
 std::string ListOwner::listHost() const {
@@ -113,22 +121,25 @@ ChangeOutcome ListOwner::replace(const ListSnapshot& seen, const std::string& ol
         screen_.goingAhead();
     }
     bool replaced = false;
-    const RewriteOutcome outcome =
-        RewriteList(screen_, dos_, list_.Files, list_.Loaded,
-                    NamesAfter(list_.Table, {.removed = oldName, .added = edited.Name}),
-                    [&](const StoreFailure& failure) {
-                        CopyListPicking(
-                            failure, dos_, list_, fresh ? *fresh : seen,
-                            [&](std::string_view nameLine) {
-                                if (!replaced && nameLine == oldName) {
-                                    replaced = true;
-                                    return RecordFate::Replace;
-                                }
-                                return RecordFate::Keep;
-                            },
-                            edited);
-                        return true;
-                    });
+    const ListSnapshot& from = fresh ? *fresh : seen;
+    std::optional<WrittenList> written;
+    const RewriteOutcome outcome = RewriteList(
+        screen_, dos_, list_.Files, list_.Loaded,
+        NamesAfter(list_.Table, {.removed = oldName, .added = edited.Name}),
+        [&](const StoreFailure& failure) {
+            written = CopyListPicking(
+                failure, dos_, list_, from,
+                [&](std::string_view nameLine) {
+                    if (!replaced && nameLine == oldName) {
+                        replaced = true;
+                        return RecordFate::Replace;
+                    }
+                    return RecordFate::Keep;
+                },
+                edited);
+            return true;
+        },
+        knownBytes(from), &written);
     if (outcome != RewriteOutcome::Committed) {
         freshen();
         screen_.nothingWritten();
@@ -160,21 +171,24 @@ ChangeOutcome ListOwner::remove(const ListSnapshot& seen) {
         screen_.goingAhead();
     }
     bool deleted = false;
-    const RewriteOutcome outcome =
-        RewriteList(screen_, dos_, list_.Files, list_.Loaded,
-                    NamesAfter(list_.Table, {.removed = name}), [&](const StoreFailure& failure) {
-                        CopyListPicking(
-                            failure, dos_, list_, fresh ? *fresh : seen,
-                            [&](std::string_view nameLine) {
-                                if (!deleted && DosUpper(nameLine) == name) {
-                                    deleted = true;
-                                    return RecordFate::Drop;
-                                }
-                                return RecordFate::Keep;
-                            },
-                            list_.Entry);
-                        return true;
-                    });
+    const ListSnapshot& from = fresh ? *fresh : seen;
+    std::optional<WrittenList> written;
+    const RewriteOutcome outcome = RewriteList(
+        screen_, dos_, list_.Files, list_.Loaded, NamesAfter(list_.Table, {.removed = name}),
+        [&](const StoreFailure& failure) {
+            written = CopyListPicking(
+                failure, dos_, list_, from,
+                [&](std::string_view nameLine) {
+                    if (!deleted && IsDosUpperOf(nameLine, name)) {
+                        deleted = true;
+                        return RecordFate::Drop;
+                    }
+                    return RecordFate::Keep;
+                },
+                list_.Entry);
+            return true;
+        },
+        knownBytes(from), &written);
     if (outcome != RewriteOutcome::Committed) {
         freshen();
         screen_.nothingWritten();

@@ -59,6 +59,33 @@ std::optional<std::string> bytesOf(const std::string& path, IoError& error) {
     return file ? file->readAll(error) : std::nullopt;
 }
 
+// Whether the file at `path` holds `bytes`, read a block at a time into one buffer: no copy
+// of the whole list is made for the comparison.
+bool holdsBytes(const std::string& path, std::string_view bytes, bool& same, IoError& error) {
+    constexpr std::size_t BlockSize = 64 * 1024;
+    auto file = HostFile::open(path, HostFile::Mode::Read, error);
+    if (!file) {
+        return false;
+    }
+    std::string block;
+    std::size_t at = 0;
+    same = true;
+    for (;;) {
+        if (!file->read(BlockSize, block, error)) {
+            return false;
+        }
+        if (block.empty()) {
+            same = same && at == bytes.size();
+            return true;
+        }
+        same = same && bytes.substr(at, block.size()) == block;
+        at += block.size();
+        if (!same) {
+            return true;
+        }
+    }
+}
+
 void removeIfThere(const std::string& path) {
     IoError ignored;
     bool there = false;
@@ -131,7 +158,8 @@ bool sameFile(const DosView& dos, std::string_view a, std::string_view b) {
 } // namespace
 
 CommitOutcome CommitRewrite(const StoreFailure& failure, const DosView& dos, const ListFiles& files,
-                            const std::optional<FileStamp>& expected) {
+                            const std::optional<FileStamp>& expected,
+                            const std::optional<ListBytes>& known) {
     IoError error;
     // Until the new list takes the name, a failure leaves the former list alone and takes
     // the new one away.
@@ -169,9 +197,15 @@ CommitOutcome CommitRewrite(const StoreFailure& failure, const DosView& dos, con
     // What the former list holds now, to tell at the swap whether it is still that: a change
     // in place that puts its time back shows in the bytes alone, since the link and the swap
     // move the change time too.
-    std::optional<std::string> formerBytes;
-    if (now.exists && !(formerBytes = bytesOf(at.target, error))) {
-        fail(error);
+    std::optional<std::string> formerRead;
+    std::optional<std::string_view> formerBytes;
+    if (now.exists && known && known->stamp == now) {
+        formerBytes = known->bytes;
+    } else if (now.exists) {
+        if (!(formerRead = bytesOf(at.target, error))) {
+            fail(error);
+        }
+        formerBytes = *formerRead;
     }
     bool bakThere = false;
     if (!dos.FileExists(files.Bak, bakThere, error) ||
@@ -229,11 +263,12 @@ CommitOutcome CommitRewrite(const StoreFailure& failure, const DosView& dos, con
         // The new list has the name; what is left over, the next start clears.
         failure.ioError(error);
     }
-    std::optional<std::string> formerNow;
-    if (checkable && former.sameContents(kept) && !(formerNow = bytesOf(formerAt, error))) {
+    bool formerSame = true;
+    if (checkable && former.sameContents(kept) &&
+        !holdsBytes(formerAt, *formerBytes, formerSame, error)) {
         failure.ioError(error);
     }
-    if (checkable && (!former.sameContents(kept) || formerNow != formerBytes)) {
+    if (checkable && (!former.sameContents(kept) || !formerSame)) {
         IoError undo;
         const bool undone = replaced == Replaced::Exchanged
                                 ? hostfs::Exchange(from, at.target, undo)

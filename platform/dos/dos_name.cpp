@@ -45,4 +45,16 @@ std::string DosUpper(std::string_view text) {
     return upper;
 }
 
+bool IsDosUpperOf(std::string_view text, std::string_view upper) {
+    if (text.size() != upper.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (DosUpper(text[i]) != upper[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace tovik

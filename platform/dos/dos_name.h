@@ -16,5 +16,7 @@ bool IsDosName(std::string_view name);
 // Upper-cases a-z and nothing else, as DOS does.
 char DosUpper(char c);
 std::string DosUpper(std::string_view text);
+// DosUpper(text) == upper, without building the upper-cased copy.
+bool IsDosUpperOf(std::string_view text, std::string_view upper);
 
 } // namespace tovik

@@ -20,6 +20,8 @@ using test::Record;
 using test::ShowsRows;
 using test::StoreEnd;
 
+using namespace std::string_literals;
+
 using Lines = std::array<std::string, 4>;
 const Lines HugLines{"You hug %R.", "%S hugs %R.", "%S hugs everybody.", "%S hugs you."};
 
@@ -89,6 +91,40 @@ TEST_P(FindActionTest, ForAChangeFindsTheSameRecord) {
 
 INSTANTIATE_TEST_SUITE_P(FindActionInFile, FindActionTest, ::testing::ValuesIn(FindCases),
                          CaseName<FindCase>);
+
+// A snapshot says it holds the file's own bytes only where it does: what the writer would
+// change, or what the reader skips, makes it read again at the commit.
+TEST_F(ListTest, ASnapshotIsVerbatimOnlyWhenItHoldsTheFilesBytes) {
+    const std::string hug = Record("HUG", HugLines);
+    std::string long_;
+    for (int i = 0; i < 1200; ++i) { // past the reader's blocks, lines across their seams
+        long_ += Record("A" + std::to_string(i), HugLines);
+    }
+    struct Case {
+        const char* what;
+        std::string file;
+        bool verbatim;
+    };
+    const Case cases[] = {
+        {"as written", Record("KISS") + hug, true},
+        {"across the reader's blocks", long_ + hug, true},
+        {"a NUL in a line", Record("KI\0SS"s) + hug, false},
+        {"a line ended by CR alone", "KISS\r1\r\n2\r3\r\n4\r\n" + hug, false},
+        {"a NUL and a CR alone: the same size", "KI\0SS\r\n1\r2\r\n3\r\n4\r\n"s + hug, false},
+        {"no line end at the end", hug.substr(0, hug.size() - 2), false},
+        {"a Ctrl-Z and more behind it", hug + "\x1A" + Record("KISS"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("ACTIONS.LST", c.file);
+        const ListSnapshot snapshot = ReadListSnapshot(screen, dos, list, "HUG");
+        EXPECT_TRUE(snapshot.found);
+        EXPECT_EQ(snapshot.verbatim, c.verbatim);
+        if (snapshot.verbatim) {
+            EXPECT_EQ(snapshot.written, c.file);
+        }
+    }
+}
 
 } // namespace
 } // namespace tovik

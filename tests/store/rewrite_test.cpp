@@ -34,6 +34,10 @@ const RewriteCase RewriteCases[] = {
     {"sorted", {}, Records({"WAVE", "KISS", "HUG"}), true},
     {"one deleted", {.removed = "KISS"}, Records({"HUG", "WAVE"}), true},
     {"one renamed", {.removed = "KISS", .added = "PECK"}, Records({"HUG", "PECK", "WAVE"}), true},
+    {"one renamed and moved",
+     {.removed = "KISS", .added = "PECK"},
+     Records({"HUG", "WAVE", "PECK"}),
+     true},
     {"one added", {.added = "BOOP"}, Former + Record("BOOP"), true},
     {"in lower case as read", {}, Records({"hug", "kiss", "wave"}), true},
     // A source taken for empty or absent: the fault that would empty the list.
@@ -81,6 +85,54 @@ TEST_P(RewriteTest, CommitsOnlyTheNamesTheChangeMeans) {
 
 INSTANTIATE_TEST_SUITE_P(Changes, RewriteTest, ::testing::ValuesIn(RewriteCases),
                          CaseName<RewriteCase>);
+
+// What a write tells of the file it made stands in for reading it back only while the file
+// is as the write left it; the file read back has the last word.
+TEST_F(ListTest, WhatAWriteTellsCountsOnlyForTheFileItLeft) {
+    struct Case {
+        const char* what;
+        std::vector<std::string_view> told;
+        std::optional<std::string> afterwards; // the file as another hand leaves it
+        bool committed;
+    };
+    const Case cases[] = {
+        {"told truly", {"HUG", "kiss", "WAVE"}, std::nullopt, true},
+        {"told wrongly of a right file", {"HUG", "WAVE"}, std::nullopt, true},
+        {"told truly of a file cut since",
+         {"HUG", "KISS", "WAVE"},
+         Records({"HUG", "KISS"}),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("ACTIONS.LST", Former);
+        put("ACTIONS.BAK", std::nullopt);
+        list.Table.Count = 0;
+        for (const char* name : {"HUG", "KISS", "WAVE"}) {
+            list.Table.Names(++list.Table.Count) = name;
+        }
+        std::optional<WrittenList> written;
+        const std::optional<std::string> end = StoreEnd([&] {
+            RewriteList(
+                screen, dos, list.Files, std::nullopt, NamesAfter(list.Table),
+                [&](const StoreFailure& failure) {
+                    ListWriter writer(failure, dos, list.Files.Tmp);
+                    writer.writeWritten(Records({"HUG", "kiss", "WAVE"}));
+                    writer.finish();
+                    written = WrittenList{
+                        .names = c.told, .size = writer.size(), .stamp = writer.stamp()};
+                    if (c.afterwards) {
+                        put("ACTIONS.TMP", *c.afterwards);
+                    }
+                    return true;
+                },
+                std::nullopt, &written);
+        });
+        EXPECT_EQ(end.has_value(), !c.committed);
+        EXPECT_EQ(contents("ACTIONS.LST"), c.committed ? Records({"HUG", "kiss", "WAVE"}) : Former);
+        EXPECT_EQ(contents("ACTIONS.TMP"), std::nullopt);
+    }
+}
 
 // A rewrite that cannot go on, whether it finds the list not as the table says or fails
 // while writing, takes its half-made ACTIONS.TMP with it.

@@ -241,49 +241,97 @@ TEST_F(CommitTest, AChangeByAnotherProgramIsKept) {
         {"appended at the swap, without links", appendInPlace, true, EPERM, false},
         {"replaced at the swap, without links", replaceFile, true, EPERM, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    // Each with the former list read by the commit, and with its bytes handed in.
+    for (const bool handedIn : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(handedIn ? "bytes handed in" : "bytes read");
 #ifdef _WIN32
-        if (!c.seenWithoutSwap) {
-            continue;
-        }
-#endif
-        put("ACTIONS.LST", Former);
-        put("ACTIONS.BAK", std::nullopt);
-        FileStamp read;
-        IoError error;
-        ASSERT_TRUE(DosFileStamp(dos, list.Files.Lst, read, error));
-        put("ACTIONS.TMP", Updated);
-        // The step where the new list takes the name, found on a dry run.
-        int swap = 0;
-        if (c.atTheSwap) {
-            ArmFault({.linkError = c.linkError});
-            (void)StoreEnd([&] { CommitRewrite(screen, dos, list.Files, read); });
-            const auto& seen = test::FileOperations();
-            for (std::size_t i = 0; i < seen.size(); ++i) {
-                if (seen[i].operation == faults::Operation::Rename &&
-                    test::IsHostPath(fs::path(seen[i].path), hostPath("ACTIONS.TMP"))) {
-                    swap = static_cast<int>(i) + 1;
-                }
+            if (!c.seenWithoutSwap) {
+                continue;
             }
-            ASSERT_GT(swap, 0);
+#endif
+            const auto known = [&](const FileStamp& stamp) {
+                return handedIn
+                           ? std::optional<ListBytes>(ListBytes{.stamp = stamp, .bytes = Former})
+                           : std::nullopt;
+            };
             put("ACTIONS.LST", Former);
             put("ACTIONS.BAK", std::nullopt);
+            FileStamp read;
+            IoError error;
             ASSERT_TRUE(DosFileStamp(dos, list.Files.Lst, read, error));
             put("ACTIONS.TMP", Updated);
-            ArmFault({.at = swap, .linkError = c.linkError, .act = c.change});
-        } else {
-            c.change();
+            // The step where the new list takes the name, found on a dry run.
+            int swap = 0;
+            if (c.atTheSwap) {
+                ArmFault({.linkError = c.linkError});
+                (void)StoreEnd([&] { CommitRewrite(screen, dos, list.Files, read, known(read)); });
+                const auto& seen = test::FileOperations();
+                for (std::size_t i = 0; i < seen.size(); ++i) {
+                    if (seen[i].operation == faults::Operation::Rename &&
+                        test::IsHostPath(fs::path(seen[i].path), hostPath("ACTIONS.TMP"))) {
+                        swap = static_cast<int>(i) + 1;
+                    }
+                }
+                ASSERT_GT(swap, 0);
+                put("ACTIONS.LST", Former);
+                put("ACTIONS.BAK", std::nullopt);
+                ASSERT_TRUE(DosFileStamp(dos, list.Files.Lst, read, error));
+                put("ACTIONS.TMP", Updated);
+                ArmFault({.at = swap, .linkError = c.linkError, .act = c.change});
+            } else {
+                c.change();
+            }
+            CommitOutcome outcome = CommitOutcome::Committed;
+            EXPECT_EQ(StoreEnd([&] {
+                          outcome = CommitRewrite(screen, dos, list.Files, read, known(read));
+                      }),
+                      std::nullopt);
+            DisarmFaults();
+            EXPECT_EQ(outcome, CommitOutcome::ChangedMeanwhile);
+            EXPECT_NE(contents("ACTIONS.LST"), Updated);
+            EXPECT_NE(contents("ACTIONS.LST"), Former);
+            EXPECT_EQ(contents("ACTIONS.TMP"), std::nullopt);
+            EXPECT_EQ(contents("ACTIONS.BK$"), std::nullopt);
         }
+}
+
+// Bytes handed in stand for the list only under their own stamp, and the swap still checks
+// the former list against them.
+TEST_F(CommitTest, HandedInBytesAreTakenOnlyUnderTheirStamp) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool stale; // the stamp of an earlier list
+        CommitOutcome outcome;
+    };
+    const Case cases[] = {
+        {"the list's own", Former, false, CommitOutcome::Committed},
+        {"others under the list's stamp", Record("JUG"), false, CommitOutcome::ChangedMeanwhile},
+        {"others under an earlier stamp", Record("JUG"), true, CommitOutcome::Committed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("ACTIONS.LST", c.stale ? Record("JUGGLE") : Former);
+        FileStamp stamp;
+        IoError error;
+        ASSERT_TRUE(DosFileStamp(dos, list.Files.Lst, stamp, error));
+        if (c.stale) {
+            put("ACTIONS.LST", Former);
+        }
+        put("ACTIONS.BAK", std::nullopt);
+        put("ACTIONS.TMP", Updated);
         CommitOutcome outcome = CommitOutcome::Committed;
-        EXPECT_EQ(StoreEnd([&] { outcome = CommitRewrite(screen, dos, list.Files, read); }),
+        EXPECT_EQ(StoreEnd([&] {
+                      outcome = CommitRewrite(screen, dos, list.Files, std::nullopt,
+                                              ListBytes{.stamp = stamp, .bytes = c.bytes});
+                  }),
                   std::nullopt);
-        DisarmFaults();
-        EXPECT_EQ(outcome, CommitOutcome::ChangedMeanwhile);
-        EXPECT_NE(contents("ACTIONS.LST"), Updated);
-        EXPECT_NE(contents("ACTIONS.LST"), Former);
+        EXPECT_EQ(outcome, c.outcome);
+        const bool committed = c.outcome == CommitOutcome::Committed;
+        EXPECT_EQ(contents("ACTIONS.LST"), committed ? Updated : Former);
         EXPECT_EQ(contents("ACTIONS.TMP"), std::nullopt);
-        EXPECT_EQ(contents("ACTIONS.BK$"), std::nullopt);
     }
 }
 
