@@ -22,7 +22,8 @@ struct ListChange {
     std::string added{};
 };
 
-// The names the new list of a rewrite must hold, in any order.
+// The names the new list of a rewrite must hold, in the list's order (a renamed action keeps
+// its place); another order is still accepted, at the cost of a sort.
 std::vector<std::string> NamesAfter(const ActionTable& table, const ListChange& change = {});
 
 // What a write knows of the list it made, so that the check need not read it back: its
@@ -40,8 +41,8 @@ enum class RewriteOutcome {
 };
 
 // A rewrite of ACTIONS.LST from end to end: `write` makes ACTIONS.TMP (false: it found the
-// list not as the table says, and has said nothing), the new file is read back and must
-// hold exactly `names`, and only then does it take the list's place, provided the list is
+// list not as the table says, and has said nothing), the new file must hold exactly
+// `names`, and only then does it take the list's place, provided the list is
 // still the file `expected` stands for (none: any); `known` is passed on to CommitRewrite.
 // Where `write` fills `written`, and ACTIONS.TMP still has that stamp and length, its names
 // are taken from there instead of read back. Every failure, and every outcome but
