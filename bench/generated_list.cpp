@@ -248,7 +248,9 @@ Session::Session()
 }
 
 void Session::load() {
-    LoadActionList(console, program->dos, program->List);
+    OwedKey owed(console);
+    LoadActionList(console, program->dos, program->List, owed);
+    owed.ask();
 }
 
 std::vector<std::string> SavedNames(const ActionTable& table) {

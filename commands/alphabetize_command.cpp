@@ -28,8 +28,11 @@ void AlphabetizeCommand(Console& console, const DosView& dos, ActionList& list,
         return;
     }
     console.write("Reformating ACTIONS.LST ...");
-    const ConsoleListScreen screen(console, dos, list.ListDir);
-    switch (ListOwner(screen, dos, list).sort()) {
+    OwedKey owed(console);
+    const ConsoleListScreen screen(console, dos, list.ListDir, owed);
+    const ChangeOutcome outcome = ListOwner(screen, dos, list).sort();
+    owed.ask();
+    switch (outcome) {
     case ChangeOutcome::Done:
         break;
     case ChangeOutcome::ListDiffers:

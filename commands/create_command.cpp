@@ -62,8 +62,10 @@ void CreateCommand(Program& program) {
         }
         // The owner reads the list again if another program changed it meanwhile: the new
         // action goes in only if its name is still free and the list still has room.
-        const ConsoleListScreen screen(console, program.dos, list.ListDir);
+        OwedKey owed(console);
+        const ConsoleListScreen screen(console, program.dos, list.ListDir, owed);
         const ChangeOutcome outcome = ListOwner(screen, program.dos, list).append();
+        owed.ask();
         if (outcome == ChangeOutcome::Done) {
             continue;
         }

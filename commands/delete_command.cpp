@@ -29,8 +29,11 @@ void DeleteCommand(Program& program) {
         if (program.Prompts.yesNoAnswer != 1) {
             continue;
         }
-        const ConsoleListScreen screen(console, program.dos, list.ListDir);
-        if (ListOwner(screen, program.dos, list).remove(snapshot) != ChangeOutcome::Done) {
+        OwedKey owed(console);
+        const ConsoleListScreen screen(console, program.dos, list.ListDir, owed);
+        const ChangeOutcome outcome = ListOwner(screen, program.dos, list).remove(snapshot);
+        owed.ask();
+        if (outcome != ChangeOutcome::Done) {
             TitleBanner(console);
             console.setForeground(3);
         }

@@ -39,8 +39,10 @@ bool editOnce(Program& program) {
         }
         // The owner takes the lock only now, and puts the change into the list as it is on
         // disk, or says why not; either way the prompt comes again.
-        const ConsoleListScreen screen(console, program.dos, list.ListDir);
+        OwedKey owed(console);
+        const ConsoleListScreen screen(console, program.dos, list.ListDir, owed);
         ListOwner(screen, program.dos, list).replace(snapshot, oldName);
+        owed.ask();
         return true;
     }
 }

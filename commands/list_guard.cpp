@@ -15,7 +15,8 @@ constexpr int ReportColour = 11;
 
 std::optional<ListChangeLock> TakeListLock(Console& console, const DosView& dos, ActionList& list,
                                            OnGivingUp onGivingUp) {
-    const ConsoleListScreen screen(console, dos, list.ListDir);
+    OwedKey none(console); // waiting for the lock asks for no key
+    const ConsoleListScreen screen(console, dos, list.ListDir, none);
     auto held = ListOwner(screen, dos, list).hold();
     if (held.taken) {
         return ListChangeLock{std::move(held.lock)};
@@ -63,7 +64,7 @@ void NoteListLoaded(Console& console, const DosView& dos, ActionList& list) {
     list.Loaded = listStamp(console, dos, list);
 }
 
-bool ReloadIfChanged(Console& console, const DosView& dos, ActionList& list) {
+bool ReloadIfChanged(Console& console, const DosView& dos, ActionList& list, OwedKey& owed) {
     if (!list.Loaded || listStamp(console, dos, list) == *list.Loaded) {
         return false;
     }
@@ -71,12 +72,12 @@ bool ReloadIfChanged(Console& console, const DosView& dos, ActionList& list) {
     console.setColor(ReportColour, 0);
     console.writeLine("ACTIONS.LST was changed by another program since TOVIK read it.");
     console.writeLine("Nothing was written; the list is read again before any change.");
-    LoadActionList(console, dos, list);
+    LoadActionList(console, dos, list, owed);
     NoteListLoaded(console, dos, list);
     if (console.cursorCol() != 1) {
         console.endLine();
     }
-    PressAnyKey(console);
+    owed.owe();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/banner.h"
 #include "console/console.h"
 #include "platform/dos/dos_view.h"
 #include "platform/files/list_lock.h"
@@ -33,7 +34,8 @@ void NoteListLoaded(Console& console, const DosView& dos, ActionList& list);
 
 // Before a change: if ACTIONS.LST is no longer the file the table was loaded from (another
 // program changed it), says so and loads it again, so that nothing is written from a stale
-// table. True when it had to. A table never loaded from the file is taken as it is.
-bool ReloadIfChanged(Console& console, const DosView& dos, ActionList& list);
+// table. True when it had to. A table never loaded from the file is taken as it is. It runs
+// under the lock: the key that ends the notice is owed to `owed`.
+bool ReloadIfChanged(Console& console, const DosView& dos, ActionList& list, OwedKey& owed);
 
 } // namespace tovik

@@ -35,19 +35,19 @@ std::string DescribeHolder(const LockHolder& holder) {
 }
 
 void ConsoleListScreen::ioError(const IoError& error) const {
-    ScreenFailure(console_).ioError(error);
+    ScreenFailure(console_, &owed_).ioError(error);
 }
 
 void ConsoleListScreen::listError(std::string_view listName) const {
-    ScreenFailure(console_).listError(listName);
+    ScreenFailure(console_, &owed_).listError(listName);
 }
 
 void ConsoleListScreen::notice(std::string_view line) const {
-    ScreenFailure(console_).notice(line);
+    ScreenFailure(console_, &owed_).notice(line);
 }
 
 void ConsoleListScreen::noticesDone() const {
-    ScreenFailure(console_).noticesDone();
+    ScreenFailure(console_, &owed_).noticesDone();
 }
 
 // On a screen of its own: what was there may be the menu's frame.
@@ -78,19 +78,19 @@ void ConsoleListScreen::listChanged() const {
 }
 
 void ConsoleListScreen::reload(ActionList& list) const {
-    LoadActionList(console_, dos_, list);
+    LoadActionList(console_, dos_, list, owed_);
 }
 
 void ConsoleListScreen::goingAhead() const {
     startLine(console_);
     console_.writeLine("Your change goes into the list as it is now.");
-    PressAnyKey(console_);
+    owed_.owe();
 }
 
 void ConsoleListScreen::nothingWritten() const {
     startLine(console_);
     console_.writeLine("Nothing was written; the list is read again before any change.");
-    PressAnyKey(console_);
+    owed_.owe();
 }
 
 } // namespace tovik

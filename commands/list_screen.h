@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/banner.h"
 #include "console/console.h"
 #include "store/list_owner.h"
 
@@ -8,11 +9,12 @@
 namespace tovik {
 
 // The list owner's questions and notices on the console, its failures as ScreenFailure
-// shows them.
+// shows them. Its key prompts come while the lock is held: they are owed to `owed`, which
+// the caller asks once the owner is done.
 class ConsoleListScreen final : public ListScreen {
 public:
-    ConsoleListScreen(Console& console, const DosView& dos, std::string listDir)
-        : console_(console), dos_(dos), listDir_(std::move(listDir)) {}
+    ConsoleListScreen(Console& console, const DosView& dos, std::string listDir, OwedKey& owed)
+        : console_(console), dos_(dos), listDir_(std::move(listDir)), owed_(owed) {}
 
     [[noreturn]] void ioError(const IoError& error) const override;
     [[noreturn]] void listError(std::string_view listName) const override;
@@ -30,6 +32,7 @@ private:
     Console& console_;
     const DosView& dos_;
     std::string listDir_;
+    OwedKey& owed_;
 };
 
 // Who holds the lock, for the waiting message: "sysop2, process 4711, since 19:52".

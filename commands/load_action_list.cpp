@@ -103,18 +103,18 @@ ListScan checkList(Console& console, const DosView& dos, ActionList& list) {
 
 // Only correctable faults: every record has a valid name and four text lines. False when
 // another program changed the list meanwhile: it holds that program's version.
-bool correct(Console& console, const DosView& dos, ActionList& list) {
+bool correct(Console& console, const DosView& dos, ActionList& list, OwedKey& owed) {
     console.setColor(ReportColour, 0);
     console.endLine();
     console.write("Correcting ACTIONS.LST right now!");
-    const RewriteOutcome outcome = CorrectList(ScreenFailure(console), dos, list);
-    PressAnyKey(console);
+    const RewriteOutcome outcome = CorrectList(ScreenFailure(console, &owed), dos, list);
+    owed.owe();
     return outcome == RewriteOutcome::Committed;
 }
 
 } // namespace
 
-void LoadActionList(Console& console, const DosView& dos, ActionList& list) {
+void LoadActionList(Console& console, const DosView& dos, ActionList& list, OwedKey& owed) {
     list.Table.Count = 0;
     bool listThere = false;
     IoError error;
@@ -130,11 +130,11 @@ void LoadActionList(Console& console, const DosView& dos, ActionList& list) {
     if (scan.fatal) {
         fatalEnd(console, dos, list.Files);
     }
-    if (scan.correctable && !correct(console, dos, list)) {
+    if (scan.correctable && !correct(console, dos, list, owed)) {
         // Read again what the other program left, as at a fresh start.
         console.endLine();
         console.writeLine("ACTIONS.LST was changed by another program while it was corrected.");
-        LoadActionList(console, dos, list);
+        LoadActionList(console, dos, list, owed);
     }
 }
 

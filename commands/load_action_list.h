@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/banner.h"
 #include "console/console.h"
 #include "platform/dos/dos_view.h"
 #include "store/action_list.h"
@@ -9,6 +10,7 @@ namespace tovik {
 // Loads ACTIONS.LST into the table and checks every record. Names not in canonical form
 // and over-long lines are repaired through a rewrite; a fault it cannot repair is reported
 // and ends the program with the list untouched. A missing list leaves the table empty.
-void LoadActionList(Console& console, const DosView& dos, ActionList& list);
+// It runs under the list's lock: the key after a repair is owed to `owed`.
+void LoadActionList(Console& console, const DosView& dos, ActionList& list, OwedKey& owed);
 
 } // namespace tovik

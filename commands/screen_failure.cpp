@@ -22,6 +22,10 @@ void ScreenFailure::notice(std::string_view line) const {
 }
 
 void ScreenFailure::noticesDone() const {
+    if (owed_ != nullptr) {
+        owed_->owe();
+        return;
+    }
     PressAnyKey(console_);
     console_.endLine();
 }

@@ -19,6 +19,13 @@ void PressAnyKey(Console& console) {
     console.waitKey();
 }
 
+void OwedKey::ask() {
+    if (owed_) {
+        owed_ = false;
+        PressAnyKey(console_);
+    }
+}
+
 void ExitProgram(Console& console, ExitStatus status) {
     console.exit(status);
 }

@@ -165,7 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tovik::ListFiles{std::string(ListDir) + "ACTIONS.TMP", std::string(ListDir) + "ACTIONS.BAK",
                          std::string(ListDir) + "ACTIONS.LST"};
     try {
-        tovik::LoadActionList(console, dos, *list);
+        tovik::OwedKey owed(console);
+        tovik::LoadActionList(console, dos, *list, owed);
+        owed.ask();
     } catch (const tovik::SessionEnded&) {
         Require(checked.fatal > 0, "start-up stops only where the check found a fatal fault");
         return 0; // a fatal end

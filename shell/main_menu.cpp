@@ -29,36 +29,49 @@ AfterCommand Quit(Program& program) {
     ExitProgram(program.console, ExitStatus::Success);
 }
 
-// A command that changes the list starts from the list as it is on disk now, unless another
-// copy is changing it this moment; it never waits here. Each change takes the lock itself,
-// only while it is written, and reads the list again then if it must.
-template <void (*Command)(Program&)> AfterCommand Changing(Program& program) {
+// When no other copy is changing the list this moment, the table is read again if the list
+// on disk changed; it never waits here. The notice's key comes once the lock is given back.
+void Freshen(Program& program) {
+    OwedKey owed(program.console);
     if (const auto lock = TryListLock(program.dos, program.List)) {
-        ReloadIfChanged(program.console, program.dos, program.List);
+        ReloadIfChanged(program.console, program.dos, program.List, owed);
     }
+    owed.ask();
+}
+
+// A command that changes the list starts from the list as it is on disk now. Each change
+// takes the lock itself, only while it is written, and reads the list again then if it must.
+template <void (*Command)(Program&)> AfterCommand Changing(Program& program) {
+    Freshen(program);
     Command(program);
     return AfterCommand::Menu;
 }
 
 // The printable list is written from the table in one step, the lock held throughout, so
-// that no change comes between.
+// that no change comes between. A list read again first is shown, its key asked with the
+// lock given back, and then looked at once more.
 template <void (*Command)(Program&)> AfterCommand Locked(Program& program) {
     ActionList& list = program.List;
-    const auto lock = TakeListLock(program.console, program.dos, list, OnGivingUp::Return);
-    if (!lock) {
-        return AfterCommand::Menu;
+    for (;;) {
+        OwedKey owed(program.console);
+        {
+            const auto lock = TakeListLock(program.console, program.dos, list, OnGivingUp::Return);
+            if (!lock) {
+                return AfterCommand::Menu;
+            }
+            if (!ReloadIfChanged(program.console, program.dos, list, owed)) {
+                Command(program);
+                return AfterCommand::Menu;
+            }
+        }
+        owed.ask();
     }
-    ReloadIfChanged(program.console, program.dos, list);
-    Command(program);
-    return AfterCommand::Menu;
 }
 
-// Viewing writes nothing and never waits for another copy; when no other copy is changing
-// the list, it starts from the list on disk, so that it finds what that copy left.
+// Viewing writes nothing and never waits for another copy; it starts from the list on
+// disk, so that it finds what another copy left.
 AfterCommand Viewing(Program& program) {
-    if (const auto lock = TryListLock(program.dos, program.List)) {
-        ReloadIfChanged(program.console, program.dos, program.List);
-    }
+    Freshen(program);
     ViewCommand(program);
     return AfterCommand::Menu;
 }

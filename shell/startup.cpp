@@ -195,12 +195,17 @@ StartUpResult StartUp(Program& program) {
     if (readScheme(program) == StartUpResult::Setup) {
         return StartUpResult::Setup;
     }
-    // The recovery and the correction change the list: never while another copy does.
-    const auto lock = TakeListLock(console, program.dos, program.List, OnGivingUp::EndProgram);
-    const DosView::Step step(program.dos);
-    RecoverInterruptedRewrite(ScreenFailure(console), program.dos, program.List.Files);
-    LoadActionList(console, program.dos, program.List);
-    NoteListLoaded(program.console, program.dos, program.List);
+    // The recovery and the correction change the list: never while another copy does. Their
+    // key waits for the lock to be given back.
+    OwedKey owed(console);
+    {
+        const auto lock = TakeListLock(console, program.dos, program.List, OnGivingUp::EndProgram);
+        const DosView::Step step(program.dos);
+        RecoverInterruptedRewrite(ScreenFailure(console, &owed), program.dos, program.List.Files);
+        LoadActionList(console, program.dos, program.List, owed);
+        NoteListLoaded(program.console, program.dos, program.List);
+    }
+    owed.ask();
     return StartUpResult::MainMenu;
 }
 

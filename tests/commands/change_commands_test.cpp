@@ -57,7 +57,11 @@ protected:
     void loadBytes(const std::string& bytes) {
         put("ACTIONS.LST", bytes);
         TestConsole loader;
-        ASSERT_EQ(loader.run([&] { LoadActionList(loader.console(), program.dos, program.List); }),
+        ASSERT_EQ(loader.run([&] {
+            OwedKey owed(loader.console());
+            LoadActionList(loader.console(), program.dos, program.List, owed);
+            owed.ask();
+        }),
                   TestConsole::Returned);
     }
     void load(const std::vector<std::string>& names) { loadBytes(Records(names)); }
@@ -205,7 +209,11 @@ TEST_P(CreateListEndTest, TheRecordStartsOnALineOfItsOwn) {
     ActionList reloaded;
     reloaded.Files = program.List.Files;
     TestConsole loader;
-    EXPECT_EQ(loader.run([&] { LoadActionList(loader.console(), program.dos, reloaded); }),
+    EXPECT_EQ(loader.run([&] {
+        OwedKey owed(loader.console());
+        LoadActionList(loader.console(), program.dos, reloaded, owed);
+        owed.ask();
+    }),
               TestConsole::Returned);
     EXPECT_EQ(reloaded.Table.Count, static_cast<int>(after.size()));
     EXPECT_EQ(loader.row(2), "");
@@ -236,7 +244,11 @@ TEST_F(ChangeTest, CreateBehindALineFeedAddedBehindOurBack) {
     ActionList reloaded;
     reloaded.Files = program.List.Files;
     TestConsole loader;
-    EXPECT_EQ(loader.run([&] { LoadActionList(loader.console(), program.dos, reloaded); }),
+    EXPECT_EQ(loader.run([&] {
+        OwedKey owed(loader.console());
+        LoadActionList(loader.console(), program.dos, reloaded, owed);
+        owed.ask();
+    }),
               TestConsole::Returned);
     ASSERT_EQ(reloaded.Table.Count, 2);
     EXPECT_EQ(reloaded.Table.Names(2), "WAVE");

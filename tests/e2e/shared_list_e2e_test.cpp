@@ -195,6 +195,43 @@ TEST_F(SharedListE2e, CopiesWaitOnlyWhileTheOtherWrites) {
     EXPECT_FALSE(fs::exists(misc(".tovik-lock"))) << "the note goes with the lock";
 }
 
+// A copy waiting for its operator's key after telling of another program's change holds
+// no lock: the other copy's changes go through meanwhile, without a word of waiting.
+TEST_F(SharedListE2e, AKeyPromptNeverHoldsTheList) {
+    ASSERT_TRUE(startAtMenu(a));
+    ASSERT_TRUE(startAtMenu(b));
+    std::ofstream(misc("ACTIONS.LST"), std::ios::binary | std::ios::app) << record("ZING", "zing");
+
+    // The notice before a command.
+    a.sendKey("d");
+    ASSERT_TRUE(a.waitForText("ACTIONS.LST was changed by another program"));
+    ASSERT_TRUE(a.waitForText("Press the <ANY> key"));
+    ASSERT_NO_FATAL_FAILURE(remove(b, "WAVE", true));
+    EXPECT_FALSE(b.screen().contains("Another TOVIK"));
+    a.sendKey("Space");
+    ASSERT_TRUE(a.waitForText("DELETE: [···"));
+
+    // The notice in a change that goes ahead on the list as it is now: written, then asked.
+    a.typeText("HUG");
+    a.sendKey("Enter");
+    ASSERT_TRUE(a.waitForText("Delete this action, permanently!? No"));
+    ASSERT_NO_FATAL_FAILURE(remove(b, "ZING", false));
+    a.sendKey("y");
+    ASSERT_TRUE(a.waitForText("Your change goes into the list as it is now."));
+    ASSERT_TRUE(a.waitForText("Press the <ANY> key"));
+    EXPECT_FALSE(holdsName(ReadText(misc("ACTIONS.LST")), "HUG"));
+    ASSERT_NO_FATAL_FAILURE(remove(b, "GRIN", true));
+    EXPECT_FALSE(b.screen().contains("Another TOVIK"));
+    a.sendKey("Space");
+    ASSERT_TRUE(a.waitForText("DELETE: [···"));
+
+    const std::string list = ReadText(misc("ACTIONS.LST"));
+    for (const char* gone : {"WAVE", "HUG", "ZING", "GRIN"}) {
+        EXPECT_FALSE(holdsName(list, gone)) << gone;
+    }
+    EXPECT_TRUE(holdsName(list, "BOW"));
+}
+
 // A text editor changing the list while the program sits at its menu.
 TEST_F(SharedListE2e, AListEditedBehindTheProgramIsReadAgain) {
     ASSERT_TRUE(startAtMenu(a));

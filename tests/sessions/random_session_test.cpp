@@ -415,7 +415,11 @@ void Session::checkLists() const {
     ActionList reloaded;
     reloaded.ListDir = program.List.ListDir;
     reloaded.Files = program.List.Files;
-    ASSERT_EQ(fresh.run([&] { LoadActionList(fresh.console(), dos, reloaded); }),
+    ASSERT_EQ(fresh.run([&] {
+        OwedKey owed(fresh.console());
+        LoadActionList(fresh.console(), dos, reloaded, owed);
+        owed.ask();
+    }),
               TestConsole::Returned)
         << "loading the list again ends the program; the screen:\n"
         << Dump(fresh.screen());

@@ -222,8 +222,20 @@ TEST_P(LoadActionListTest, ReportsFillsAndCorrects) {
     list.Table.Names(2) = "STALE";
 
     t.keys({Ch(' ')});
-    EXPECT_EQ(t.run([&] { LoadActionList(t.console(), dos, list); }), c.outcome);
+    // Loading runs under the list's lock: a repair's key is owed, asked only once the caller
+    // has given the lock back. Only a fatal end waits (and ends the program).
+    OwedKey owed(t.console());
+    std::size_t keysUnderLock = 0;
+    EXPECT_EQ(t.run([&] {
+        LoadActionList(t.console(), dos, list, owed);
+        keysUnderLock = t.terminal().keysLeft();
+        owed.ask();
+    }),
+              c.outcome);
     EXPECT_TRUE(ShowsRows(t.screen(), c.screen));
+    if (c.outcome != Fatal) {
+        EXPECT_EQ(keysUnderLock, 1U) << "a key was awaited while the list was locked";
+    }
     const bool waits = c.outcome == Fatal || c.corrected;
     EXPECT_EQ(t.terminal().keysLeft(), waits ? 0U : 1U);
     EXPECT_EQ(names(), c.names);
