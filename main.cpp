@@ -97,10 +97,9 @@ std::string rememberedDrivesPath() {
     return dir ? *dir + "/" + std::string(tovik::RememberedDrivesName) : std::string();
 }
 
-// The drive mapping of this run, for this program file.
-tovik::LoadedDrives loadDrives() {
-    return tovik::LoadDrives(tovik::CanonicalPath(tovik::ExePath().string()),
-                             rememberedDrivesPath());
+// The drive mapping of this run, for the program file at `programPath` (canonical).
+tovik::LoadedDrives loadDrives(const std::string& programPath) {
+    return tovik::LoadDrives(programPath, rememberedDrivesPath());
 }
 
 // `tovik check [--] [FILE]...`: a report on stdout, nothing on the screen, no file written.
@@ -119,13 +118,13 @@ int check(int argc, char** argv) {
     int worst = 0;
     bool written = true;
     if (argc == first) {
-        auto drives = loadDrives().result;
+        const std::string programPath = tovik::ExePath().string();
+        auto drives = loadDrives(programPath).result;
         if (!drives.table) {
             tovik::standard::Err("tovik: " + drives.error + "\n");
             return 2;
         }
         // The per-user record only for a program file that cannot hold its own, as at start.
-        const std::string programPath = tovik::CanonicalPath(tovik::ExePath().string());
         const std::string packaged =
             PackagedPath.empty() ? std::string() : tovik::CanonicalPath(PackagedPath);
         std::string problem;
@@ -173,10 +172,16 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) != "--") {
         return answerFlags(argc, argv);
     }
-    std::setlocale(LC_ALL, "");
-    tovik::RemoveFormerProgramFile(tovik::ExePath());
+    // The terminal's character set, and the system's words in its error messages; nothing
+    // else the program shows depends on the locale.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
+    // Found once: resolving it walks every directory on its path.
+    const std::filesystem::path exePath = tovik::ExePath();
+    const std::string programPath = exePath.string();
+    tovik::RemoveFormerProgramFile(exePath);
     // The drive table comes first: a bad TOVIK_DRIVES must not touch the screen.
-    auto loaded = loadDrives();
+    auto loaded = loadDrives(programPath);
     auto& drives = loaded.result;
     if (!drives.table) {
         std::fprintf(stderr, "tovik: %s\n", drives.error.c_str());
@@ -188,8 +193,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     tovik::Console console(*opened.terminal);
-    tovik::Program program(console, tovik::DosView(std::move(*drives.table)),
-                           tovik::ExePath().string());
+    tovik::Program program(console, tovik::DosView(std::move(*drives.table)), programPath);
     if (!PackagedPath.empty()) {
         program.PackagedPath = tovik::CanonicalPath(PackagedPath);
     }
