@@ -32,15 +32,25 @@ Flock exclusive(int fd, int& code) {
     return Flock::Taken;
 }
 
-// Looked up once: the account does not change while the program runs, and each change of
-// the list takes the lock.
-const std::string& accountName() {
-    static const std::string name = [] {
-        const passwd* entry = ::getpwuid(::geteuid());
-        return entry != nullptr && entry->pw_name != nullptr ? std::string(entry->pw_name)
-                                                             : std::to_string(::geteuid());
-    }();
-    return name;
+// An account's name, else its number.
+std::string accountName(uid_t uid) {
+    const passwd* entry = ::getpwuid(uid);
+    return entry != nullptr && entry->pw_name != nullptr ? std::string(entry->pw_name)
+                                                         : std::to_string(uid);
+}
+
+// A note's account as the holder wrote it: its number, named by the copy that waits. Looking
+// a name up reads the system's account databases (a tenth of a millisecond or more), which
+// only a copy that has to wait needs.
+std::string namedAccount(std::string_view account) {
+    uid_t uid = 0;
+    for (const char c : account) {
+        if (c < '0' || c > '9' || uid > 100'000'000) {
+            return std::string(account); // a name already
+        }
+        uid = uid * 10 + static_cast<uid_t>(c - '0');
+    }
+    return account.empty() ? std::string() : accountName(uid);
 }
 
 // The note: "account pid since", written aside and renamed, so that a waiting copy never
@@ -53,7 +63,7 @@ void writeNote(const std::string& path) {
     if (fd < 0) {
         return;
     }
-    const std::string text = accountName() + " " + std::to_string(::getpid()) + " " +
+    const std::string text = std::to_string(::geteuid()) + " " + std::to_string(::getpid()) + " " +
                              std::to_string(static_cast<long long>(std::time(nullptr))) + "\n";
     const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ::fchmod(fd, 0644);
@@ -76,7 +86,7 @@ LockHolder readNote(const std::string& path) {
     long pid = 0;
     long long since = 0;
     if (n > 0 && std::sscanf(text, "%63s %ld %lld", account, &pid, &since) == 3) {
-        holder = LockHolder{account, pid, static_cast<std::int64_t>(since)};
+        holder = LockHolder{namedAccount(account), pid, static_cast<std::int64_t>(since)};
     }
     return holder;
 }
@@ -110,10 +120,7 @@ LockHolder holderOf(int fd) {
     struct stat proc {};
     const std::string dir = "/proc/" + std::to_string(holder.pid);
     if (holder.pid != 0 && ::stat(dir.c_str(), &proc) == 0) {
-        const passwd* entry = ::getpwuid(proc.st_uid);
-        holder.account = entry != nullptr && entry->pw_name != nullptr
-                             ? entry->pw_name
-                             : std::to_string(proc.st_uid);
+        holder.account = accountName(proc.st_uid);
     }
     return holder;
 }

@@ -21,6 +21,7 @@
 #ifdef _WIN32
 #include <process.h>
 #else
+#include <pwd.h>
 #include <unistd.h>
 #endif
 
@@ -393,7 +394,9 @@ TEST(ListLock, ANoteLeftBehindIsReplacedAndGoesWithTheLock) {
         ASSERT_EQ(ListLock::tryTake(list.string(), first, holder, error), ListLock::Outcome::Taken);
         ASSERT_EQ(ListLock::tryTake(list.string(), second, holder, error), ListLock::Outcome::Busy);
         EXPECT_EQ(holder.pid, thisProcess());
-        EXPECT_FALSE(holder.account.empty());
+        const passwd* self = ::getpwuid(::geteuid());
+        EXPECT_EQ(holder.account,
+                  self != nullptr ? std::string(self->pw_name) : std::to_string(::geteuid()));
         EXPECT_GE(holder.since, before);
         EXPECT_LE(holder.since, std::time(nullptr));
         first.reset();
