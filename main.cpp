@@ -175,7 +175,9 @@ int main(int argc, char** argv) {
     // The terminal's character set, and the system's words in its error messages; nothing
     // else the program shows depends on the locale.
     std::setlocale(LC_CTYPE, "");
+#ifdef LC_MESSAGES
     std::setlocale(LC_MESSAGES, "");
+#endif
     // Found once: resolving it walks every directory on its path.
     const std::filesystem::path exePath = tovik::ExePath();
     const std::string programPath = exePath.string();
