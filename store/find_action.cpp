@@ -39,7 +39,7 @@ bool splitPlainRecords(ListSnapshot& snapshot, std::string_view name) {
         return false;
     }
     std::size_t at = 0;
-    // Where the line starting at `at` ends, CR LF included; false where it is not plain.
+    // The line starting at `at`, which then moves past its CR LF; false where it is not plain.
     const auto nextLine = [&](std::string_view& line) {
         const std::size_t cr = bytes.find('\r', at);
         if (cr == std::string_view::npos || cr + 1 == bytes.size() || bytes[cr + 1] != '\n' ||
