@@ -113,12 +113,15 @@ TEST_F(ListTest, ASnapshotIsVerbatimOnlyWhenItHoldsTheFilesBytes) {
         {"a NUL and a CR alone: the same size", "KI\0SS\r\n1\r2\r\n3\r\n4\r\n"s + hug, false},
         {"no line end at the end", hug.substr(0, hug.size() - 2), false},
         {"a Ctrl-Z and more behind it", hug + "\x1A" + Record("KISS"), false},
+        {"a CR as text behind a line feed", "KISS\r\n1\n\r2\r\n3\r\n4\r\n5\r\n" + hug, true},
+        {"a record cut short behind it", hug + "KISS\r\n1\r\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         put("ACTIONS.LST", c.file);
         const ListSnapshot snapshot = ReadListSnapshot(screen, dos, list, "HUG");
         EXPECT_TRUE(snapshot.found);
+        EXPECT_EQ(snapshot.shown.lines, HugLines);
         EXPECT_EQ(snapshot.verbatim, c.verbatim);
         if (snapshot.verbatim) {
             EXPECT_EQ(snapshot.written, c.file);
