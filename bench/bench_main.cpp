@@ -111,6 +111,7 @@ constexpr Growth Growths[] = {
     {"RenderLine", "64", "256", 4, "n"},
     {"ReadSplitFloor", "100", "2000", 20, "n"},
     {"SafeWriteFloor", "100", "2000", 20, "n"},
+    {"EditWriteFloor", "100", "2000", 20, "n"},
     {"SortWriteFloor", "100", "2000", 33, "n log n"},
 };
 
@@ -128,8 +129,8 @@ constexpr Ratio Ratios[] = {
     {"loading / the line reader alone", "LoadClean/2000", "ReadLines/2000", 3, true},
     {"Alphabetize saved / in-memory sort + safe write", "AlphabetizeSave/2000",
      "SortWriteFloor/2000", 2, true},
-    {"Edit / safe write of the list", "EditLast/2000", "SafeWriteFloor/2000", 2, true},
-    {"Delete / safe write of the list", "DeleteLast/2000", "SafeWriteFloor/2000", 2, true},
+    {"Edit / read, find, safe write", "EditLast/2000", "EditWriteFloor/2000", 2, true},
+    {"Delete / read, find, safe write", "DeleteLast/2000", "EditWriteFloor/2000", 2, true},
     {"straightforward rebuild / WriteSortedList", "AlphabetizeStraightforward/2000",
      "AlphabetizeRebuild/2000", 100, false},
     {"tovik check / read + memchr split", "CheckList/2000", "ReadSplitFloor/2000", 3, true},

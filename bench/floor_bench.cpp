@@ -133,8 +133,7 @@ bool SafeWrite(benchmark::State& state, const Scratch& scratch, std::string_view
     return true;
 }
 
-// Edit's and Delete's floor: a safe write of the list's bytes (Delete writes one record
-// fewer, 0.05% of the file at 2000).
+// A safe write of the list's bytes alone, held in memory: what every rewrite ends with.
 void SafeWriteFloor(benchmark::State& state) {
     Scratch scratch;
     const std::string& bytes = ListOf(Count(state)).bytes;
@@ -150,6 +149,42 @@ void SafeWriteFloor(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(SafeWriteFloor)->Apply(Sizes);
+
+// Edit's and Delete's floor: what a change of one record cannot do without. The list read
+// as in ReadSplitFloor and split up to the record to change (the last, as EditLast and
+// DeleteLast change it), the list with it written safely (Delete writes one record fewer,
+// 0.05% of the file at 2000). The list is put back before each pass, as those put it back.
+void EditWriteFloor(benchmark::State& state) {
+    Scratch scratch;
+    const std::string& bytes = ListOf(Count(state)).bytes;
+    const std::string path = scratch.host("ACTIONS.LST").string();
+    WholeFile file;
+    std::size_t recordStart = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scratch.write("ACTIONS.LST", bytes);
+        state.ResumeTiming();
+        if (!ReadFileOrSkip(state, path, file)) {
+            return;
+        }
+        const std::string_view list = file.view();
+        int line = 0;
+        SplitLines(list, [&](std::string_view text) {
+            if (line++ % 5 == 0) {
+                recordStart = static_cast<std::size_t>(text.data() - list.data());
+            }
+        });
+        benchmark::DoNotOptimize(recordStart);
+        if (!SafeWrite(state, scratch, list)) {
+            return;
+        }
+    }
+    if (scratch.read("ACTIONS.LST") != bytes || recordStart == 0) {
+        state.SkipWithError("the change did not find its record or put the list in place");
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(EditWriteFloor)->Apply(Sizes);
 
 // Alphabetize's floor: read the list, split it into records, sort them by name, write the
 // sorted list safely. The list in file order is put back before each pass, as
