@@ -1,5 +1,6 @@
 #include "commands/renegade_reading.h"
 
+#include "commands/line_marks.h"
 #include "commands/render_action_line.h"
 #include "console/colours.h"
 #include "platform/dos/dos_name.h"
@@ -814,136 +815,47 @@ constexpr Word equal(Word w, char c) {
     const Word t = w ^ (Ones * static_cast<unsigned char>(c));
     return ~(((t & Lows) + Lows) | t) & Tops;
 }
-// Bytes below 0x80 and at least `c`, 0 < c <= 0x80.
-constexpr Word atLeast(Word w, unsigned char c) {
-    return ((w & Lows) + Ones * (0x80u - c)) & ~w & Tops;
-}
-// Bytes below `c`, 0 < c <= 0x80.
-constexpr Word below(Word w, unsigned char c) {
-    return ~atLeast(w, c) & ~w & Tops;
-}
-constexpr Word digits(Word w) {
-    return atLeast(w, '0') & ~atLeast(w, '9' + 1);
-}
-// How many bytes are marked: the marks as ones, summed into the top byte.
-constexpr std::size_t count(Word marks) {
-    return static_cast<std::size_t>(((marks >> 7) * Ones) >> 56);
-}
-// The place of the first marked byte, as the host keeps the bytes of a word.
-int first(Word marks) {
-    if constexpr (std::endian::native == std::endian::little) {
-        return std::countr_zero(marks) / 8;
-    } else {
-        return std::countl_zero(marks) / 8;
-    }
-}
-// Drops the first marked byte.
-Word rest(Word marks) {
-    if constexpr (std::endian::native == std::endian::little) {
-        return marks & (marks - 1);
-    } else {
-        return marks & ~((Word{1} << 63) >> (8 * first(marks)));
-    }
-}
 } // namespace bytes8
 
 bool isPipeCode(std::string_view line, std::size_t i) {
     return line[i] == '|' && isDigit(line[i + 1]) && isDigit(line[i + 2]);
 }
 
-// The ^n and |nn among the first `size` bytes of a plain line in which no dropped % stands
-// inside one: each is a colour, whatever stands around it, since only digits follow its
-// start. What they hide of those bytes, and the first |24 to |99.
-struct Colours {
-    std::size_t hidden = 0;
-    std::optional<std::size_t> noColour;
-};
-
-// Those of them that start at `from` or later.
-Colours colours(std::string_view line, std::size_t from, std::size_t size) {
-    using namespace bytes8;
-    // Kept in locals, not in what is returned, which the line's bytes might alias.
-    std::size_t hidden = 0;
-    std::size_t noColour = std::string_view::npos;
-    const auto noColourAt = [&](std::size_t i) {
-        if (noColour == std::string_view::npos && isPipeCode(line, i) &&
-            (line[i + 1] - '0') * 10 + line[i + 2] - '0' >= 24) {
-            noColour = i;
-        }
-    };
-    std::size_t i = from;
-    for (; i + 10 <= size; i += 8) {
-        const Word here = load(line.data() + i);
-        const Word next = load(line.data() + i + 1);
-        const Word after = load(line.data() + i + 2);
-        const Word digit = digits(next);
-        const Word pipes = equal(here, '|') & digit & digits(after);
-        hidden += 2 * count(equal(here, '^') & digit) + 3 * count(pipes);
-        // Worked out for every word: a test of `pipes` alone would be guessed wrong half the
-        // time on a list dense with colours.
-        const Word noColours =
-            pipes & (atLeast(next, '3') | (equal(next, '2') & atLeast(after, '4')));
-        if (noColours != 0 && noColour == std::string_view::npos) {
-            for (std::size_t j = i; j < i + 8; ++j) {
-                noColourAt(j);
-            }
+// The first |24 to |99 wholly within the first `size` bytes.
+std::optional<std::size_t> noColourBefore(std::string_view line, std::size_t size) {
+    for (std::size_t i = 0; i + 2 < size; ++i) {
+        if (isPipeCode(line, i) && (line[i + 1] - '0') * 10 + line[i + 2] - '0' >= 24) {
+            return i;
         }
     }
-    for (; i + 1 < size; ++i) {
-        if (line[i] == '^' && isDigit(line[i + 1])) {
-            hidden += 2;
-        } else if (i + 2 < size && isPipeCode(line, i)) {
-            hidden += 3;
-            noColourAt(i);
-        }
-    }
-    return {hidden, noColour == std::string_view::npos ? std::nullopt
-                                                       : std::optional<std::size_t>(noColour)};
+    return std::nullopt;
 }
-
-// What the codes hide of the whole line, given what they hide of its first `cut` bytes: those
-// that run over the cut count only here.
-std::size_t hiddenInWhole(std::string_view line, std::size_t cut, std::size_t hiddenBefore) {
-    std::size_t hidden = hiddenBefore + colours(line, cut, line.size()).hidden;
-    for (std::size_t i = cut >= 2 ? cut - 2 : 0; i < cut; ++i) {
-        if (i + 1 == cut && i + 1 < line.size() && line[i] == '^' && isDigit(line[i + 1])) {
-            hidden += 2;
-        } else if (i + 2 < line.size() && isPipeCode(line, i)) {
-            hidden += 3;
-        }
-    }
-    return hidden;
-}
-
-// Where the %s of a line stand within the 160.
-struct KeptPercents {
-    std::array<std::uint8_t, RenegadeLineLength> at;
-    std::size_t count = 0;
-};
 
 // The notes for a plain line in which no dropped % stands inside a ^n or |nn: then each
 // character's place among ActionMCI's output follows from the names and dropped %s before
-// it, and what shows from the colours, counted eight bytes at a time. `growth` is how many
-// more characters than its bytes ActionMCI makes of the whole line.
-void countedLineNotes(std::string_view line, std::size_t room, std::ptrdiff_t growth,
-                      const KeptPercents& percents, std::vector<ReadingNote>& notes) {
+// it, and what shows from the colours, each of which is one whatever stands around it, since
+// only digits follow its start.
+void markedLineNotes(std::string_view line, std::size_t room, const LineMarks& marks,
+                     std::vector<ReadingNote>& notes) {
     const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
     const auto signedRoom = static_cast<std::ptrdiff_t>(room);
     std::ptrdiff_t keptGrowth = 0; // before the byte looked at
     std::size_t cut = kept.size(); // the bytes that reach callers, then part of a name
     bool lost = false;
     std::optional<std::size_t> dropped;
-    for (std::size_t p = 0;; ++p) {
-        const bool more = p < percents.count;
-        const std::size_t at = more ? percents.at[p] : kept.size();
-        // The first byte that would make one more than the room is lost.
+    // Whether the byte at `at` still has room; else the first that has none is the cut.
+    const auto fits = [&](std::size_t at) {
         if (signedRoom - keptGrowth < static_cast<std::ptrdiff_t>(at)) {
             cut = static_cast<std::size_t>(signedRoom - keptGrowth);
             lost = true;
-            break;
+            return false;
         }
-        if (!more) {
-            break;
+        return true;
+    };
+    // Each % of the kept part in turn; false once one takes what room is left.
+    const auto percent = [&](std::size_t at) {
+        if (!fits(at)) {
+            return false;
         }
         const auto& word = at + 1 < kept.size()
                                ? PlaceholderWords[static_cast<unsigned char>(kept[at + 1])]
@@ -951,66 +863,78 @@ void countedLineNotes(std::string_view line, std::size_t room, std::ptrdiff_t gr
         if (!word) {
             dropped = dropped ? dropped : at;
             --keptGrowth;
-            continue;
+            return true;
         }
         const auto name = static_cast<std::ptrdiff_t>(word->size());
         if (static_cast<std::ptrdiff_t>(at) + keptGrowth + name > signedRoom) {
             cut = at;
             lost = true;
-            break;
+            return false;
         }
         keptGrowth += name - 2;
+        return true;
+    };
+    bool going = true;
+    for (std::size_t w = 0; going && w < marks.percents.size(); ++w) {
+        for (std::uint64_t bits = marks.percents[w]; bits != 0; bits &= bits - 1) {
+            if (!percent(64 * w + static_cast<std::size_t>(std::countr_zero(bits)))) {
+                going = false;
+                break;
+            }
+        }
     }
-    const Colours shown = colours(line, 0, cut);
+    if (going) {
+        fits(kept.size());
+    }
     const std::size_t shownCount =
         (lost ? room
               : static_cast<std::size_t>(static_cast<std::ptrdiff_t>(kept.size()) + keptGrowth)) -
-        shown.hidden;
+        HiddenBefore(marks, cut);
     if (line.size() > RenegadeLineLength || lost) {
         const std::size_t whole =
-            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.size()) + growth) -
-            hiddenInWhole(line, cut, shown.hidden);
+            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.size()) + marks.growth);
         if (whole > shownCount) {
-            const std::size_t count = whole - shownCount;
-            notes.push_back(cutNote(count));
+            notes.push_back(cutNote(whole - shownCount));
         }
     }
     if (dropped) {
         notes.push_back(
             {NoteKind::Percent, "Renegade drops the % of " + quoted(kept, *dropped, 2) + "."});
     }
-    if (shown.noColour) {
-        notes.push_back(pipeNote(line[*shown.noColour + 1], line[*shown.noColour + 2]));
+    if (marks.noColourKept) {
+        if (const auto at = noColourBefore(line, cut)) {
+            notes.push_back(pipeNote(line[*at + 1], line[*at + 2]));
+        }
     }
 }
 
-// Whether the line holds no tab, CR, line feed or form feed, giving each % in turn to
-// `percent` while it says true.
-template <typename Percent> bool scanPlain(std::string_view line, Percent percent) {
-    using namespace bytes8;
-    for (std::size_t i = 0; i < line.size(); i += 8) {
-        // The last bytes in a word of their own, zeros behind them: one way through for all,
-        // so that `percent` has one caller and is compiled into it.
-        Word w;
-        if (i + 8 <= line.size()) {
-            w = load(line.data() + i);
-        } else {
-            char last[8] = {};
-            std::memcpy(last, line.data() + i, line.size() - i);
-            w = load(last);
-        }
-        // Each of them is below a CR: the exact test only for such a word.
-        if (below(w, '\r' + 1) != 0 &&
-            (equal(w, '\t') | equal(w, '\r') | equal(w, '\n') | equal(w, '\f')) != 0) {
-            return false;
-        }
-        for (Word marks = equal(w, '%'); marks != 0; marks = rest(marks)) {
-            if (!percent(i + static_cast<std::size_t>(first(marks)))) {
-                return false;
+// Whether MCI takes a code anywhere in the line. It looks at a % only with two characters
+// behind it, and goes on behind those three.
+bool mciTakesCode(std::string_view line) {
+    std::size_t mciFrom = 0;
+    for (std::size_t i = line.find('%'); i != std::string_view::npos; i = line.find('%', i + 1)) {
+        if (i >= mciFrom && i + 2 < line.size()) {
+            if (codeValue(line[i + 1], line[i + 2])) {
+                return true;
             }
+            mciFrom = i + 3;
         }
     }
-    return true;
+    return false;
+}
+
+// Whether a dropped % stands right behind a ^, a | or a | and its digit.
+bool percentInColour(std::string_view line) {
+    for (std::size_t i = line.find('%'); i != std::string_view::npos; i = line.find('%', i + 1)) {
+        if (i + 1 < line.size() && PlaceholderWords[static_cast<unsigned char>(line[i + 1])]) {
+            continue;
+        }
+        const char before = i >= 1 ? line[i - 1] : '\0';
+        if (before == '^' || before == '|' || (isDigit(before) && i >= 2 && line[i - 2] == '|')) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Whether a %, a | or a tab is in the line.
@@ -1027,50 +951,24 @@ bool holdsCodeOrTab(std::string_view line) {
                        [](char c) { return c == '%' || c == '|' || c == '\t'; });
 }
 
-// The notes for such a line; false when the line is not one.
+// The notes for a line in which MCI takes no code and nothing moves the cursor or is a tab;
+// false when the line is not one.
 bool plainReadingNotes(std::string_view line, int k, std::vector<ReadingNote>& notes) {
     if (k == 1 && line.starts_with(':')) {
         return false;
     }
-    // MCI's own way through the whole line: a code anywhere takes the long way. It looks at
-    // a % only with two characters behind it, and goes on behind those three.
-    std::size_t mciFrom = 0;
-    // Whether the colours can be counted on the bytes: a dropped % shows nothing, so one
-    // behind a ^, a | or a | and its digit would join that to the digit behind it.
-    bool counted = true;
-    std::ptrdiff_t growth = 0;
-    KeptPercents percents;
-    const bool plain = scanPlain(line, [&](std::size_t i) {
-        if (i >= mciFrom && i + 2 < line.size()) {
-            if (codeValue(line[i + 1], line[i + 2])) {
-                return false;
-            }
-            mciFrom = i + 3;
-        }
-        if (i < RenegadeLineLength) {
-            percents.at[percents.count++] = static_cast<std::uint8_t>(i);
-        }
-        const auto& word = i + 1 < line.size()
-                               ? PlaceholderWords[static_cast<unsigned char>(line[i + 1])]
-                               : std::nullopt;
-        if (word) {
-            growth += static_cast<std::ptrdiff_t>(word->size()) - 2;
-            return true;
-        }
-        --growth;
-        const char before = i >= 1 ? line[i - 1] : '\0';
-        counted = counted && before != '^' && before != '|' &&
-                  !(isDigit(before) && i >= 2 && line[i - 2] == '|');
-        return true;
-    });
-    if (!plain) {
+    thread_local LineMarks marks;
+    MarkLine(line, marks);
+    if (marks.stops || (marks.maybeCode && mciTakesCode(line))) {
         return false;
     }
     // The sender's and receiver's lines are stored again with the "^0" in front.
     const std::size_t room =
         k == 2 || k == 3 ? RenegadeLineLength - ColourPrefix.size() : RenegadeLineLength;
-    if (counted) {
-        countedLineNotes(line, room, growth, percents, notes);
+    // The colours can be counted on the bytes unless a dropped %, which shows nothing, stands
+    // behind a ^, a | or a | and its digit, joining that to the digit behind it.
+    if (!marks.dropped || !percentInColour(line)) {
+        markedLineNotes(line, room, marks, notes);
         return true;
     }
     const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
