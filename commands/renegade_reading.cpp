@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -388,7 +390,7 @@ std::string quoted(std::string_view text, std::size_t at, std::size_t length) {
     return "\"" + std::string(text.substr(at, length)) + "\"";
 }
 
-void secretNotes(std::string_view kept, const Reading& r, std::vector<ReadingNote>& notes) {
+void secretNotes(std::string_view kept, const Reading& r, ReadingNoteList& notes) {
     std::vector<Value> said;
     for (const CodeAt& code : r.codes) {
         const ValueTraits& t = traits(code.value);
@@ -398,27 +400,38 @@ void secretNotes(std::string_view kept, const Reading& r, std::vector<ReadingNot
         }
         said.push_back(code.value);
         const std::string what = quoted(kept, static_cast<std::size_t>(code.from), 3);
-        notes.push_back(
-            {NoteKind::Secret, r.exec ? what + " hands " + std::string(t.said) + " to the door!"
-                                      : what + " shows callers " + std::string(t.said) + "!"});
+        notes.add(ReadingNote{NoteKind::Secret,
+                              r.exec ? what + " hands " + std::string(t.said) + " to the door!"
+                                     : what + " shows callers " + std::string(t.said) + "!"});
     }
 }
 
-// The notes every reading gives alike, built in one string each.
-ReadingNote cutNote(std::size_t lost) {
-    std::string text = "Callers lose the last ";
-    text += std::to_string(lost);
-    text += lost == 1 ? " character" : " characters";
-    text += ": Renegade keeps 160.";
-    return {NoteKind::Cut, std::move(text)};
+// The notes every reading gives alike, written straight into the list.
+void cutNote(ReadingNoteList& notes, std::size_t lost) {
+    notes.add(NoteKind::Cut, [lost](std::string& text) {
+        text += "Callers lose the last ";
+        char digits[24];
+        text.append(digits, std::to_chars(std::begin(digits), std::end(digits), lost).ptr);
+        text += lost == 1 ? " character" : " characters";
+        text += ": Renegade keeps 160.";
+    });
 }
 
-ReadingNote pipeNote(char tens, char units) {
-    std::string text = "Renegade sets no colour for \"|";
-    text += tens;
-    text += units;
-    text += "\": the colour stays as it was.";
-    return {NoteKind::Pipe, std::move(text)};
+void pipeNote(ReadingNoteList& notes, char tens, char units) {
+    notes.add(NoteKind::Pipe, [=](std::string& text) {
+        text += "Renegade sets no colour for \"|";
+        text += tens;
+        text += units;
+        text += "\": the colour stays as it was.";
+    });
+}
+
+void droppedNote(ReadingNoteList& notes, std::string_view kept, std::size_t at) {
+    notes.add(NoteKind::Percent, [=](std::string& text) {
+        text += "Renegade drops the % of \"";
+        text += kept.substr(at, 2);
+        text += "\".";
+    });
 }
 
 // The uncut reading of a line, a cell at a time, for how much of a long line would show:
@@ -571,7 +584,7 @@ std::size_t shownUncut(std::string_view line) {
 
 // Lost characters are those that show: colour codes cost callers nothing. Nothing is lost
 // where no store into 160 characters cut anything.
-void cellCutNote(std::string_view line, const Reading& r, std::vector<ReadingNote>& notes) {
+void cellCutNote(std::string_view line, const Reading& r, ReadingNoteList& notes) {
     if (line.size() <= RenegadeLineLength && r.reach == Nowhere) {
         return;
     }
@@ -579,7 +592,7 @@ void cellCutNote(std::string_view line, const Reading& r, std::vector<ReadingNot
     const std::size_t kept = display(r.shown).shown;
     if (whole > kept) {
         const std::size_t lost = whole - kept;
-        notes.push_back(cutNote(lost));
+        cutNote(notes, lost);
     }
 }
 
@@ -602,7 +615,7 @@ std::optional<std::size_t> splitCode(std::string_view line) {
     return std::nullopt;
 }
 
-void splitNote(std::string_view line, std::size_t at, std::vector<ReadingNote>& notes) {
+void splitNote(std::string_view line, std::size_t at, ReadingNoteList& notes) {
     const std::string code = quoted(line, at, 3);
     std::string instead = "callers see nothing of it.";
     if (at + 1 < RenegadeLineLength) {
@@ -610,28 +623,27 @@ void splitNote(std::string_view line, std::size_t at, std::vector<ReadingNote>& 
         instead = "callers see " + (word ? std::string(*word) : quoted(line, at + 1, 1)) +
                   " in its place.";
     }
-    notes.push_back({NoteKind::Split, "Renegade's 160 cuts " + code + " in two: " + instead});
+    notes.add(ReadingNote{NoteKind::Split, "Renegade's 160 cuts " + code + " in two: " + instead});
 }
 
-void codeNote(std::string_view kept, const Reading& r, std::vector<ReadingNote>& notes) {
+void codeNote(std::string_view kept, const Reading& r, ReadingNoteList& notes) {
     for (const CodeAt& code : r.codes) {
         const ValueTraits& t = traits(code.value);
         if (!t.secret && r.reaches(code.from)) {
-            notes.push_back(
-                {NoteKind::Code, quoted(kept, static_cast<std::size_t>(code.from), 3) +
-                                     " is one of Renegade's own codes: " + std::string(t.said)});
+            notes.add(ReadingNote{NoteKind::Code,
+                                  quoted(kept, static_cast<std::size_t>(code.from), 3) +
+                                      " is one of Renegade's own codes: " + std::string(t.said)});
             return;
         }
     }
 }
 
 void percentNote(std::string_view kept, const Reading& r, std::optional<std::size_t> split,
-                 std::vector<ReadingNote>& notes) {
+                 ReadingNoteList& notes) {
     for (const int from : r.dropped) {
         const auto at = static_cast<std::size_t>(from);
         if (at != split && r.reaches(from)) {
-            notes.push_back(
-                {NoteKind::Percent, "Renegade drops the % of " + quoted(kept, at, 2) + "."});
+            droppedNote(notes, kept, at);
             return;
         }
     }
@@ -836,7 +848,7 @@ std::optional<std::size_t> noColourBefore(std::string_view line, std::size_t siz
 // it, and what shows from the colours, each of which is one whatever stands around it, since
 // only digits follow its start.
 void markedLineNotes(std::string_view line, std::size_t room, const LineMarks& marks,
-                     std::vector<ReadingNote>& notes) {
+                     ReadingNoteList& notes) {
     const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
     const auto signedRoom = static_cast<std::ptrdiff_t>(room);
     std::ptrdiff_t keptGrowth = 0; // before the byte looked at
@@ -894,16 +906,15 @@ void markedLineNotes(std::string_view line, std::size_t room, const LineMarks& m
         const std::size_t whole =
             static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.size()) + marks.growth);
         if (whole > shownCount) {
-            notes.push_back(cutNote(whole - shownCount));
+            cutNote(notes, whole - shownCount);
         }
     }
     if (dropped) {
-        notes.push_back(
-            {NoteKind::Percent, "Renegade drops the % of " + quoted(kept, *dropped, 2) + "."});
+        droppedNote(notes, kept, *dropped);
     }
     if (marks.noColourKept) {
         if (const auto at = noColourBefore(line, cut)) {
-            notes.push_back(pipeNote(line[*at + 1], line[*at + 2]));
+            pipeNote(notes, line[*at + 1], line[*at + 2]);
         }
     }
 }
@@ -953,7 +964,7 @@ bool holdsCodeOrTab(std::string_view line) {
 
 // The notes for a line in which MCI takes no code and nothing moves the cursor or is a tab;
 // false when the line is not one.
-bool plainReadingNotes(std::string_view line, int k, std::vector<ReadingNote>& notes) {
+bool plainReadingNotes(std::string_view line, int k, ReadingNoteList& notes) {
     if (k == 1 && line.starts_with(':')) {
         return false;
     }
@@ -979,51 +990,30 @@ bool plainReadingNotes(std::string_view line, int k, std::vector<ReadingNote>& n
         plainNames(line, std::string_view::npos, whole);
         if (whole.shown() > shown.shown()) {
             const std::size_t lost = whole.shown() - shown.shown();
-            notes.push_back(cutNote(lost));
+            cutNote(notes, lost);
         }
     }
     // A dropped % shows nothing itself: it reaches callers if it lies before the cut.
     if (names.dropped) {
-        notes.push_back({NoteKind::Percent,
-                         "Renegade drops the % of " + quoted(kept, *names.dropped, 2) + "."});
+        droppedNote(notes, kept, *names.dropped);
     }
     if (const auto& digits = shown.noColour()) {
-        notes.push_back(pipeNote((*digits)[0], (*digits)[1]));
+        pipeNote(notes, (*digits)[0], (*digits)[1]);
     }
     return true;
 }
 
-} // namespace
-
-bool IsRenegadeCode(char letter, char second) {
-    return codeValue(letter, second).has_value();
-}
-
-std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k) {
-    std::vector<ReadingNote> notes;
-    // Nearly every line of a list: no code, nothing that a 160 could cut with the "^0" in
-    // front, no door. Such a line reaches callers as it is previewed.
-    if (line.size() + ColourPrefix.size() <= RenegadeLineLength && !holdsCodeOrTab(line) &&
-        (k != 1 || !line.starts_with(':'))) {
-        return notes;
-    }
-    if (plainReadingNotes(line, k, notes)) {
-        return notes;
-    }
-    return RenegadeReadingNotesByCells(line, k);
-}
-
-std::vector<ReadingNote> RenegadeReadingNotesByCells(std::string_view line, int k) {
-    std::vector<ReadingNote> notes;
+// The reading a character at a time, into `notes`.
+void notesByCells(std::string_view line, int k, ReadingNoteList& notes) {
     const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
     thread_local Reading r;
     throughTeleconference(line, k, r);
     secretNotes(kept, r, notes);
     if (r.exec) {
         // Nothing of it is shown: the rest goes to the door as typed, codes put in.
-        notes.push_back({NoteKind::Exec, "Renegade runs a door (:EXEC) instead of showing this "
-                                         "line."});
-        return notes;
+        notes.add(ReadingNote{NoteKind::Exec, "Renegade runs a door (:EXEC) instead of showing "
+                                              "this line."});
+        return;
     }
     cellCutNote(line, r, notes);
     const std::optional<std::size_t> split = splitCode(line);
@@ -1035,13 +1025,51 @@ std::vector<ReadingNote> RenegadeReadingNotesByCells(std::string_view line, int 
     const Display d = display(r.shown);
     if (d.noColour) {
         // As Renegade reads it: an empty value between its characters counts for nothing.
-        notes.push_back(pipeNote(r.shown[*d.noColour + 1].c, r.shown[*d.noColour + 2].c));
+        pipeNote(notes, r.shown[*d.noColour + 1].c, r.shown[*d.noColour + 2].c);
     }
     if (d.tab) {
-        notes.push_back({NoteKind::Tab, "Renegade sends a tab as it is: callers' terminals move "
-                                        "to the next tab stop."});
+        notes.add(ReadingNote{NoteKind::Tab, "Renegade sends a tab as it is: callers' terminals "
+                                             "move to the next tab stop."});
     }
-    return notes;
+}
+
+} // namespace
+
+bool IsRenegadeCode(char letter, char second) {
+    return codeValue(letter, second).has_value();
+}
+
+std::vector<ReadingNote> ReadingNoteList::notes() const {
+    std::vector<ReadingNote> all;
+    for (std::size_t i = 0; i < size(); ++i) {
+        all.push_back({(*this)[i].kind, std::string((*this)[i].text)});
+    }
+    return all;
+}
+
+std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k) {
+    ReadingNoteList notes;
+    RenegadeReadingNotes(line, k, notes);
+    return notes.notes();
+}
+
+void RenegadeReadingNotes(std::string_view line, int k, ReadingNoteList& notes) {
+    notes.clear();
+    // Nearly every line of a list: no code, nothing that a 160 could cut with the "^0" in
+    // front, no door. Such a line reaches callers as it is previewed.
+    if (line.size() + ColourPrefix.size() <= RenegadeLineLength && !holdsCodeOrTab(line) &&
+        (k != 1 || !line.starts_with(':'))) {
+        return;
+    }
+    if (!plainReadingNotes(line, k, notes)) {
+        notesByCells(line, k, notes);
+    }
+}
+
+std::vector<ReadingNote> RenegadeReadingNotesByCells(std::string_view line, int k) {
+    ReadingNoteList notes;
+    notesByCells(line, k, notes);
+    return notes.notes();
 }
 
 bool IsTeleconferenceCommand(std::string_view name) {

@@ -249,9 +249,19 @@ private:
     static constexpr std::size_t Block = 64 * 1024;
 
     void endRecord() {
-        std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+        // A stable insertion sort: a record has a few entries, and std::stable_sort would
+        // take a buffer from the heap for each.
+        const auto before = [](const Entry& a, const Entry& b) {
             return a.line < b.line || (a.line == b.line && a.rank < b.rank);
-        });
+        };
+        for (std::size_t i = 1; i < entries_.size(); ++i) {
+            const Entry entry = entries_[i];
+            std::size_t j = i;
+            for (; j > 0 && before(entry, entries_[j - 1]); --j) {
+                entries_[j] = entries_[j - 1];
+            }
+            entries_[j] = entry;
+        }
         for (const Entry& entry : entries_) {
             chunk_ += path_;
             chunk_ += ':';
@@ -399,6 +409,7 @@ CheckEnd CheckListFile(const std::string& path, const CheckOutput& output) {
     LineReader reader(std::move(*file));
     auto table = std::make_unique<ActionTable>();
     Report report(path, output);
+    ReadingNoteList notes; // its memory used again from line to line
     const auto visit = [&](const ScannedLine& line) {
         if (!report.written()) {
             return;
@@ -410,7 +421,9 @@ CheckEnd CheckListFile(const std::string& path, const CheckOutput& output) {
                                           TeleconferenceCommandNote(CanonicalName(line.nameLine)));
                        });
         }
-        for (const ReadingNote& note : RenegadeReadingNotes(line.text, line.k)) {
+        RenegadeReadingNotes(line.text, line.k, notes);
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            const ReadingNoteList::Note note = notes[i];
             report.add(line.nameLineNumber, line.nameLine,
                        {line.lineNumber, tagOf(NoteTags, note.kind)},
                        [&](std::string& text) { appendNoteText(text, note.text, line.k); });
