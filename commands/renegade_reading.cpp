@@ -1073,18 +1073,33 @@ std::vector<ReadingNote> RenegadeReadingNotesByCells(std::string_view line, int 
 }
 
 bool IsTeleconferenceCommand(std::string_view name) {
-    // Looked at for every record `tovik check` reads: compared a character at a time.
-    const auto startsAs = [name](std::string_view word) {
-        return name.size() >= word.size() &&
-               std::equal(word.begin(), word.end(), name.begin(), [](char w, char c) {
-                   return w == UpperBytes[static_cast<unsigned char>(c)];
-               });
-    };
-    return std::any_of(TeleconferenceCommands.begin(), TeleconferenceCommands.end(),
-                       [&](const TeleconferenceCommand& command) {
-                           return startsAs(command.word) &&
-                                  (command.byPrefix || name.size() == command.word.size());
-                       });
+    // Looked at for every record `tovik check` reads: only the commands that start with the
+    // name's first character, compared a character at a time.
+    static constexpr auto ByFirst = [] {
+        std::array<std::uint32_t, 128> commands{}; // bit n: TeleconferenceCommands[n]
+        for (std::size_t n = 0; n < TeleconferenceCommands.size(); ++n) {
+            commands[static_cast<unsigned char>(TeleconferenceCommands[n].word.front())] |=
+                std::uint32_t{1} << n;
+        }
+        return commands;
+    }();
+    if (name.empty()) {
+        return false;
+    }
+    const auto first = static_cast<unsigned char>(UpperBytes[static_cast<unsigned char>(name[0])]);
+    for (std::uint32_t bits = first < ByFirst.size() ? ByFirst[first] : 0; bits != 0;
+         bits &= bits - 1) {
+        const TeleconferenceCommand& command =
+            TeleconferenceCommands[static_cast<std::size_t>(std::countr_zero(bits))];
+        if (name.size() >= command.word.size() &&
+            (command.byPrefix || name.size() == command.word.size()) &&
+            std::equal(command.word.begin(), command.word.end(), name.begin(), [](char w, char c) {
+                return w == UpperBytes[static_cast<unsigned char>(c)];
+            })) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string TeleconferenceCommandNote(std::string_view name) {
