@@ -124,9 +124,11 @@ struct Sums {
     const Bytes code =
         percent & letters(lower) & below(after - static_cast<unsigned char>('#'), 'z' - '#' + 1);
     Bytes flags = (stop & Sums::Stop) | (code & Sums::Code) | (dropped & Sums::Dropped);
-    if (i < Kept) {
+    if (i < Width * 4 * marks.percents.size()) {
         const std::size_t block = i / Width;
         marks.percents[block / 4] |= bits(percent) << (Width * (block % 4));
+    }
+    if (i < Kept) {
         const Bytes hidden = (caret & 2) | (pipe & 3);
         std::memcpy(marks.hiddenAt.data() + i, &hidden, Width);
         const Bytes tens = static_cast<Bytes>(next > static_cast<unsigned char>('2'));

@@ -18,8 +18,8 @@ struct LineMarks {
     // How many more characters show of the whole line than it has bytes: what ActionMCI adds,
     // each name less its %X, less one for each % it drops, less what the ^n and |nn hide.
     std::ptrdiff_t growth = 0;
-    // Bit b of word n: a % at 64n + b, within the first 160 bytes.
-    std::array<std::uint64_t, 3> percents{};
+    // Bit b of word n: a % at 64n + b, within the first 256 bytes.
+    std::array<std::uint64_t, 4> percents{};
     // What a ^n (2) or a |nn (3) starting at each of the first 160 bytes hides; only the
     // line's own bytes are set.
     std::array<std::uint8_t, 160> hiddenAt;

@@ -584,12 +584,12 @@ std::size_t shownUncut(std::string_view line) {
 
 // Lost characters are those that show: colour codes cost callers nothing. Nothing is lost
 // where no store into 160 characters cut anything.
-void cellCutNote(std::string_view line, const Reading& r, ReadingNoteList& notes) {
+void cellCutNote(std::string_view line, const Reading& r, std::size_t kept,
+                 ReadingNoteList& notes) {
     if (line.size() <= RenegadeLineLength && r.reach == Nowhere) {
         return;
     }
     const std::size_t whole = shownUncut(line);
-    const std::size_t kept = display(r.shown).shown;
     if (whole > kept) {
         const std::size_t lost = whole - kept;
         cutNote(notes, lost);
@@ -843,6 +843,31 @@ std::optional<std::size_t> noColourBefore(std::string_view line, std::size_t siz
     return std::nullopt;
 }
 
+// Gives each % of `text`, a start of the marked line, to `each` in turn while it says true;
+// false when it said false. The marks know where the %s of the first bytes are.
+template <typename Each>
+bool forEachPercent(std::string_view text, const LineMarks& marks, Each each) {
+    const std::size_t marked = std::min(text.size(), 64 * marks.percents.size());
+    for (std::size_t w = 0; 64 * w < marked; ++w) {
+        std::uint64_t bits = marks.percents[w];
+        if (marked - 64 * w < 64) {
+            bits &= (std::uint64_t{1} << (marked - 64 * w)) - 1;
+        }
+        for (; bits != 0; bits &= bits - 1) {
+            if (!each(64 * w + static_cast<std::size_t>(std::countr_zero(bits)))) {
+                return false;
+            }
+        }
+    }
+    for (std::size_t i = text.find('%', marked); i != std::string_view::npos;
+         i = text.find('%', i + 1)) {
+        if (!each(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The notes for a plain line in which no dropped % stands inside a ^n or |nn: then each
 // character's place among ActionMCI's output follows from the names and dropped %s before
 // it, and what shows from the colours, each of which is one whatever stands around it, since
@@ -886,16 +911,7 @@ void markedLineNotes(std::string_view line, std::size_t room, const LineMarks& m
         keptGrowth += name - 2;
         return true;
     };
-    bool going = true;
-    for (std::size_t w = 0; going && w < marks.percents.size(); ++w) {
-        for (std::uint64_t bits = marks.percents[w]; bits != 0; bits &= bits - 1) {
-            if (!percent(64 * w + static_cast<std::size_t>(std::countr_zero(bits)))) {
-                going = false;
-                break;
-            }
-        }
-    }
-    if (going) {
+    if (forEachPercent(kept, marks, percent)) {
         fits(kept.size());
     }
     const std::size_t shownCount =
@@ -921,31 +937,29 @@ void markedLineNotes(std::string_view line, std::size_t room, const LineMarks& m
 
 // Whether MCI takes a code anywhere in the line. It looks at a % only with two characters
 // behind it, and goes on behind those three.
-bool mciTakesCode(std::string_view line) {
+bool mciTakesCode(std::string_view line, const LineMarks& marks) {
     std::size_t mciFrom = 0;
-    for (std::size_t i = line.find('%'); i != std::string_view::npos; i = line.find('%', i + 1)) {
+    return !forEachPercent(line, marks, [&](std::size_t i) {
         if (i >= mciFrom && i + 2 < line.size()) {
             if (codeValue(line[i + 1], line[i + 2])) {
-                return true;
+                return false;
             }
             mciFrom = i + 3;
         }
-    }
-    return false;
+        return true;
+    });
 }
 
 // Whether a dropped % stands right behind a ^, a | or a | and its digit.
-bool percentInColour(std::string_view line) {
-    for (std::size_t i = line.find('%'); i != std::string_view::npos; i = line.find('%', i + 1)) {
+bool percentInColour(std::string_view line, const LineMarks& marks) {
+    return !forEachPercent(line, marks, [&](std::size_t i) {
         if (i + 1 < line.size() && PlaceholderWords[static_cast<unsigned char>(line[i + 1])]) {
-            continue;
-        }
-        const char before = i >= 1 ? line[i - 1] : '\0';
-        if (before == '^' || before == '|' || (isDigit(before) && i >= 2 && line[i - 2] == '|')) {
             return true;
         }
-    }
-    return false;
+        const char before = i >= 1 ? line[i - 1] : '\0';
+        return !(before == '^' || before == '|' ||
+                 (isDigit(before) && i >= 2 && line[i - 2] == '|'));
+    });
 }
 
 // Whether a %, a | or a tab is in the line.
@@ -970,7 +984,7 @@ bool plainReadingNotes(std::string_view line, int k, ReadingNoteList& notes) {
     }
     thread_local LineMarks marks;
     MarkLine(line, marks);
-    if (marks.stops || (marks.maybeCode && mciTakesCode(line))) {
+    if (marks.stops || (marks.maybeCode && mciTakesCode(line, marks))) {
         return false;
     }
     // The sender's and receiver's lines are stored again with the "^0" in front.
@@ -978,7 +992,7 @@ bool plainReadingNotes(std::string_view line, int k, ReadingNoteList& notes) {
         k == 2 || k == 3 ? RenegadeLineLength - ColourPrefix.size() : RenegadeLineLength;
     // The colours can be counted on the bytes unless a dropped %, which shows nothing, stands
     // behind a ^, a | or a | and its digit, joining that to the digit behind it.
-    if (!marks.dropped || !percentInColour(line)) {
+    if (!marks.dropped || !percentInColour(line, marks)) {
         markedLineNotes(line, room, marks, notes);
         return true;
     }
@@ -1015,14 +1029,14 @@ void notesByCells(std::string_view line, int k, ReadingNoteList& notes) {
                                               "this line."});
         return;
     }
-    cellCutNote(line, r, notes);
+    const Display d = display(r.shown);
+    cellCutNote(line, r, d.shown, notes);
     const std::optional<std::size_t> split = splitCode(line);
     if (split && r.reaches(static_cast<int>(*split))) {
         splitNote(line, *split, notes);
     }
     codeNote(kept, r, notes);
     percentNote(kept, r, split, notes);
-    const Display d = display(r.shown);
     if (d.noColour) {
         // As Renegade reads it: an empty value between its characters counts for nothing.
         pipeNote(notes, r.shown[*d.noColour + 1].c, r.shown[*d.noColour + 2].c);
