@@ -308,9 +308,9 @@ constexpr bool shows(char c) {
 }
 
 void typedCells(std::string_view text, Cells& cells) {
-    cells.clear();
+    cells.resize(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        cells.push_back({text[i], static_cast<int>(i), true, shows(text[i])});
+        cells[i] = {text[i], static_cast<int>(i), true, shows(text[i])};
     }
 }
 
@@ -556,8 +556,25 @@ private:
     Cell cell_{};
 };
 
+// A line up to this long is read uncut through the same passes as above, in memory kept from
+// line to line; a longer one a cell at a time.
+constexpr std::size_t UncutInCells = 4096;
+
 // As display(): the characters that show, of the whole line read without any 160.
 std::size_t shownUncut(std::string_view line) {
+    if (line.size() <= UncutInCells) {
+        thread_local Cells typed;
+        thread_local Cells afterMci;
+        thread_local Cells shown;
+        typedCells(line, typed);
+        mci(typed, afterMci);
+        shown.clear();
+        for (const char c : ColourPrefix) {
+            shown.push_back({c, -1, true});
+        }
+        actionMci(afterMci, shown);
+        return display(shown).shown;
+    }
     ActionMciCells cells(line);
     Lookahead<ActionMciCells> in(cells);
     const auto typedDigit = [&](std::size_t k) {
