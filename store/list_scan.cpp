@@ -45,10 +45,38 @@ constexpr std::array<unsigned char, 256> NameByteClass = [] {
     return classes;
 }();
 
+// The same classes for eight bytes at a time, by arithmetic with no carry from one byte into
+// the next: a name line may be a whole line of something else.
+unsigned wordClasses(std::uint64_t w) {
+    constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t Tops = 0x8080808080808080ULL;
+    constexpr std::uint64_t Lows = ~Tops;
+    // Bytes below 0x80 and at least `c`.
+    const auto atLeast = [w](unsigned char c) {
+        return ((w & Lows) + Ones * (0x80u - c)) & ~w & Tops;
+    };
+    const auto equal = [w](char c) {
+        const std::uint64_t t = w ^ (Ones * static_cast<unsigned char>(c));
+        return ~(((t & Lows) + Lows) | t) & Tops;
+    };
+    std::uint64_t forbidden = 0;
+    for (const char c : ForbiddenNameChars) {
+        forbidden |= equal(c);
+    }
+    const std::uint64_t lower = atLeast('a') & ~atLeast('z' + 1);
+    return (lower != 0 ? LowerBit : 0u) | (forbidden != 0 ? ForbiddenBit : 0u);
+}
+
 NameLook lookAt(std::string_view line) {
     unsigned bits = 0;
-    for (const char c : line) {
-        bits |= NameByteClass[static_cast<unsigned char>(c)];
+    std::size_t i = 0;
+    for (; i + 8 <= line.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, line.data() + i, sizeof w);
+        bits |= wordClasses(w);
+    }
+    for (; i < line.size(); ++i) {
+        bits |= NameByteClass[static_cast<unsigned char>(line[i])];
     }
     const bool blankAtEnd = !line.empty() && (line.front() == ' ' || line.back() == ' ');
     return {.canonical = (bits & LowerBit) == 0 && !blankAtEnd,
