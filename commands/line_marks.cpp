@@ -78,13 +78,12 @@ std::uint64_t bits(Bytes marks) {
 // to 6 a block, so they are added up into the total every 16 blocks.
 struct Sums {
     Bytes growth{}; // what ActionMCI adds for a % less what a colour hides
-    Bytes flags{};  // the bits below, for each byte
+    // Whether the tests of the same names held, for each byte.
+    Bytes stops{};
+    Bytes codes{};
+    Bytes dropped{};
+    Bytes noColours{}; // within the first 160 bytes
     int blocks = 0;
-
-    static constexpr unsigned char Stop = 1;
-    static constexpr unsigned char Code = 2;
-    static constexpr unsigned char Dropped = 4;
-    static constexpr unsigned char NoColour = 8; // within the first 160 bytes
 
     void addUp(LineMarks& marks) {
         // Signed bytes, each moved up by 128 to be summed as unsigned ones.
@@ -123,7 +122,9 @@ struct Sums {
     // from # to z: more than MCI's codes, never fewer.
     const Bytes code =
         percent & letters(lower) & below(after - static_cast<unsigned char>('#'), 'z' - '#' + 1);
-    Bytes flags = (stop & Sums::Stop) | (code & Sums::Code) | (dropped & Sums::Dropped);
+    sums.stops |= stop;
+    sums.codes |= code;
+    sums.dropped |= dropped;
     if (i < Width * 4 * marks.percents.size()) {
         const std::size_t block = i / Width;
         marks.percents[block / 4] |= bits(percent) << (Width * (block % 4));
@@ -133,9 +134,8 @@ struct Sums {
         std::memcpy(marks.hiddenAt.data() + i, &hidden, Width);
         const Bytes tens = static_cast<Bytes>(next > static_cast<unsigned char>('2'));
         const Bytes units = static_cast<Bytes>(after > static_cast<unsigned char>('3'));
-        flags |= pipe & (tens | (equal(next, '2') & units)) & Sums::NoColour;
+        sums.noColours |= pipe & (tens | (equal(next, '2') & units));
     }
-    sums.flags |= flags;
     if (++sums.blocks == 16) {
         sums.addUp(marks);
     }
@@ -144,7 +144,7 @@ struct Sums {
 } // namespace
 
 void MarkLine(std::string_view line, LineMarks& marks) {
-    // Only the bytes of the line in its hiddenAt are ever read.
+    // Only the line's own bytes of hiddenAt count: they are all set.
     marks.growth = 0;
     marks.percents = {};
     Sums sums;
@@ -161,11 +161,10 @@ void MarkLine(std::string_view line, LineMarks& marks) {
         markBlock(padded, i, sums, marks);
     }
     sums.addUp(marks);
-    const auto flagged = [&](unsigned char flag) { return any(sums.flags & flag); };
-    marks.stops = flagged(Sums::Stop);
-    marks.maybeCode = flagged(Sums::Code);
-    marks.dropped = flagged(Sums::Dropped);
-    marks.noColourKept = flagged(Sums::NoColour);
+    marks.stops = any(sums.stops);
+    marks.maybeCode = any(sums.codes);
+    marks.dropped = any(sums.dropped);
+    marks.noColourKept = any(sums.noColours);
 }
 
 std::size_t HiddenBefore(const LineMarks& marks, std::size_t cut) {
@@ -182,10 +181,16 @@ std::size_t HiddenBefore(const LineMarks& marks, std::size_t cut) {
         std::memcpy(&block, marks.hiddenAt.data() + i, Width);
         total += block;
     }
-    Bytes last{};
-    std::memcpy(&last, marks.hiddenAt.data() + i, whole - i);
-    total += last;
-    return hidden + sum(total);
+    // The last block whole, its bytes from `whole` on left out.
+    constexpr Bytes Places = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    Bytes last;
+    std::memcpy(&last, marks.hiddenAt.data() + i, Width);
+    total += last & below(Places, static_cast<unsigned char>(whole - i));
+    // No more is hidden than there are bytes, at most 160: no byte of the halves' sum
+    // carries into the next, and a multiplication sums their bytes into the top one.
+    const auto halves = reinterpret_cast<Halves>(total);
+    return hidden +
+           static_cast<std::size_t>(((halves[0] + halves[1]) * 0x0101010101010101ULL) >> 56);
 }
 
 } // namespace tovik

@@ -20,9 +20,9 @@ struct LineMarks {
     std::ptrdiff_t growth = 0;
     // Bit b of word n: a % at 64n + b, within the first 256 bytes.
     std::array<std::uint64_t, 4> percents{};
-    // What a ^n (2) or a |nn (3) starting at each of the first 160 bytes hides; only the
-    // line's own bytes are set.
-    std::array<std::uint8_t, 160> hiddenAt;
+    // What a ^n (2) or a |nn (3) starting at each of the first 160 bytes hides; past the
+    // line's own bytes, what an earlier line left.
+    std::array<std::uint8_t, 160> hiddenAt{};
 };
 
 // The line's marks into `marks`.
