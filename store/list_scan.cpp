@@ -74,8 +74,11 @@ NameLook lookAt(std::string_view line) {
         std::uint64_t w;
         std::memcpy(&w, line.data() + i, sizeof w);
         bits |= wordClasses(w);
+        if (bits == (LowerBit | ForbiddenBit)) {
+            break; // nothing more to learn
+        }
     }
-    for (; i < line.size(); ++i) {
+    for (; i < line.size() && bits != (LowerBit | ForbiddenBit); ++i) {
         bits |= NameByteClass[static_cast<unsigned char>(line[i])];
     }
     const bool blankAtEnd = !line.empty() && (line.front() == ' ' || line.back() == ' ');
