@@ -18,7 +18,6 @@ using Halves = std::uint64_t __attribute__((vector_size(16)));
 
 constexpr std::size_t Width = 16;
 constexpr std::size_t Kept = 160;
-constexpr std::size_t KeptBlocks = Kept / Width;
 
 Bytes load(const char* at) {
     Bytes b;
