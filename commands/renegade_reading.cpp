@@ -1,5 +1,6 @@
 #include "commands/renegade_reading.h"
 
+#include "commands/line_marks.h"
 #include "commands/render_action_line.h"
 #include "console/colours.h"
 #include "platform/dos/dos_name.h"
@@ -7,9 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -305,9 +308,9 @@ constexpr bool shows(char c) {
 }
 
 void typedCells(std::string_view text, Cells& cells) {
-    cells.clear();
+    cells.resize(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        cells.push_back({text[i], static_cast<int>(i), true, shows(text[i])});
+        cells[i] = {text[i], static_cast<int>(i), true, shows(text[i])};
     }
 }
 
@@ -387,7 +390,7 @@ std::string quoted(std::string_view text, std::size_t at, std::size_t length) {
     return "\"" + std::string(text.substr(at, length)) + "\"";
 }
 
-void secretNotes(std::string_view kept, const Reading& r, std::vector<ReadingNote>& notes) {
+void secretNotes(std::string_view kept, const Reading& r, ReadingNoteList& notes) {
     std::vector<Value> said;
     for (const CodeAt& code : r.codes) {
         const ValueTraits& t = traits(code.value);
@@ -397,27 +400,38 @@ void secretNotes(std::string_view kept, const Reading& r, std::vector<ReadingNot
         }
         said.push_back(code.value);
         const std::string what = quoted(kept, static_cast<std::size_t>(code.from), 3);
-        notes.push_back(
-            {NoteKind::Secret, r.exec ? what + " hands " + std::string(t.said) + " to the door!"
-                                      : what + " shows callers " + std::string(t.said) + "!"});
+        notes.add(ReadingNote{NoteKind::Secret,
+                              r.exec ? what + " hands " + std::string(t.said) + " to the door!"
+                                     : what + " shows callers " + std::string(t.said) + "!"});
     }
 }
 
-// The notes every reading gives alike, built in one string each.
-ReadingNote cutNote(std::size_t lost) {
-    std::string text = "Callers lose the last ";
-    text += std::to_string(lost);
-    text += lost == 1 ? " character" : " characters";
-    text += ": Renegade keeps 160.";
-    return {NoteKind::Cut, std::move(text)};
+// The notes every reading gives alike, written straight into the list.
+void cutNote(ReadingNoteList& notes, std::size_t lost) {
+    notes.add(NoteKind::Cut, [lost](std::string& text) {
+        text += "Callers lose the last ";
+        char digits[24];
+        text.append(digits, std::to_chars(std::begin(digits), std::end(digits), lost).ptr);
+        text += lost == 1 ? " character" : " characters";
+        text += ": Renegade keeps 160.";
+    });
 }
 
-ReadingNote pipeNote(char tens, char units) {
-    std::string text = "Renegade sets no colour for \"|";
-    text += tens;
-    text += units;
-    text += "\": the colour stays as it was.";
-    return {NoteKind::Pipe, std::move(text)};
+void pipeNote(ReadingNoteList& notes, char tens, char units) {
+    notes.add(NoteKind::Pipe, [=](std::string& text) {
+        text += "Renegade sets no colour for \"|";
+        text += tens;
+        text += units;
+        text += "\": the colour stays as it was.";
+    });
+}
+
+void droppedNote(ReadingNoteList& notes, std::string_view kept, std::size_t at) {
+    notes.add(NoteKind::Percent, [=](std::string& text) {
+        text += "Renegade drops the % of \"";
+        text += kept.substr(at, 2);
+        text += "\".";
+    });
 }
 
 // The uncut reading of a line, a cell at a time, for how much of a long line would show:
@@ -542,8 +556,25 @@ private:
     Cell cell_{};
 };
 
+// A line up to this long is read uncut through the same passes as above, in memory kept from
+// line to line; a longer one a cell at a time.
+constexpr std::size_t UncutInCells = 4096;
+
 // As display(): the characters that show, of the whole line read without any 160.
 std::size_t shownUncut(std::string_view line) {
+    if (line.size() <= UncutInCells) {
+        thread_local Cells typed;
+        thread_local Cells afterMci;
+        thread_local Cells shown;
+        typedCells(line, typed);
+        mci(typed, afterMci);
+        shown.clear();
+        for (const char c : ColourPrefix) {
+            shown.push_back({c, -1, true});
+        }
+        actionMci(afterMci, shown);
+        return display(shown).shown;
+    }
     ActionMciCells cells(line);
     Lookahead<ActionMciCells> in(cells);
     const auto typedDigit = [&](std::size_t k) {
@@ -570,15 +601,15 @@ std::size_t shownUncut(std::string_view line) {
 
 // Lost characters are those that show: colour codes cost callers nothing. Nothing is lost
 // where no store into 160 characters cut anything.
-void cellCutNote(std::string_view line, const Reading& r, std::vector<ReadingNote>& notes) {
+void cellCutNote(std::string_view line, const Reading& r, std::size_t kept,
+                 ReadingNoteList& notes) {
     if (line.size() <= RenegadeLineLength && r.reach == Nowhere) {
         return;
     }
     const std::size_t whole = shownUncut(line);
-    const std::size_t kept = display(r.shown).shown;
     if (whole > kept) {
         const std::size_t lost = whole - kept;
-        notes.push_back(cutNote(lost));
+        cutNote(notes, lost);
     }
 }
 
@@ -601,7 +632,7 @@ std::optional<std::size_t> splitCode(std::string_view line) {
     return std::nullopt;
 }
 
-void splitNote(std::string_view line, std::size_t at, std::vector<ReadingNote>& notes) {
+void splitNote(std::string_view line, std::size_t at, ReadingNoteList& notes) {
     const std::string code = quoted(line, at, 3);
     std::string instead = "callers see nothing of it.";
     if (at + 1 < RenegadeLineLength) {
@@ -609,28 +640,27 @@ void splitNote(std::string_view line, std::size_t at, std::vector<ReadingNote>& 
         instead = "callers see " + (word ? std::string(*word) : quoted(line, at + 1, 1)) +
                   " in its place.";
     }
-    notes.push_back({NoteKind::Split, "Renegade's 160 cuts " + code + " in two: " + instead});
+    notes.add(ReadingNote{NoteKind::Split, "Renegade's 160 cuts " + code + " in two: " + instead});
 }
 
-void codeNote(std::string_view kept, const Reading& r, std::vector<ReadingNote>& notes) {
+void codeNote(std::string_view kept, const Reading& r, ReadingNoteList& notes) {
     for (const CodeAt& code : r.codes) {
         const ValueTraits& t = traits(code.value);
         if (!t.secret && r.reaches(code.from)) {
-            notes.push_back(
-                {NoteKind::Code, quoted(kept, static_cast<std::size_t>(code.from), 3) +
-                                     " is one of Renegade's own codes: " + std::string(t.said)});
+            notes.add(ReadingNote{NoteKind::Code,
+                                  quoted(kept, static_cast<std::size_t>(code.from), 3) +
+                                      " is one of Renegade's own codes: " + std::string(t.said)});
             return;
         }
     }
 }
 
 void percentNote(std::string_view kept, const Reading& r, std::optional<std::size_t> split,
-                 std::vector<ReadingNote>& notes) {
+                 ReadingNoteList& notes) {
     for (const int from : r.dropped) {
         const auto at = static_cast<std::size_t>(from);
         if (at != split && r.reaches(from)) {
-            notes.push_back(
-                {NoteKind::Percent, "Renegade drops the % of " + quoted(kept, at, 2) + "."});
+            droppedNote(notes, kept, at);
             return;
         }
     }
@@ -814,136 +844,72 @@ constexpr Word equal(Word w, char c) {
     const Word t = w ^ (Ones * static_cast<unsigned char>(c));
     return ~(((t & Lows) + Lows) | t) & Tops;
 }
-// Bytes below 0x80 and at least `c`, 0 < c <= 0x80.
-constexpr Word atLeast(Word w, unsigned char c) {
-    return ((w & Lows) + Ones * (0x80u - c)) & ~w & Tops;
-}
-// Bytes below `c`, 0 < c <= 0x80.
-constexpr Word below(Word w, unsigned char c) {
-    return ~atLeast(w, c) & ~w & Tops;
-}
-constexpr Word digits(Word w) {
-    return atLeast(w, '0') & ~atLeast(w, '9' + 1);
-}
-// How many bytes are marked: the marks as ones, summed into the top byte.
-constexpr std::size_t count(Word marks) {
-    return static_cast<std::size_t>(((marks >> 7) * Ones) >> 56);
-}
-// The place of the first marked byte, as the host keeps the bytes of a word.
-int first(Word marks) {
-    if constexpr (std::endian::native == std::endian::little) {
-        return std::countr_zero(marks) / 8;
-    } else {
-        return std::countl_zero(marks) / 8;
-    }
-}
-// Drops the first marked byte.
-Word rest(Word marks) {
-    if constexpr (std::endian::native == std::endian::little) {
-        return marks & (marks - 1);
-    } else {
-        return marks & ~((Word{1} << 63) >> (8 * first(marks)));
-    }
-}
 } // namespace bytes8
 
 bool isPipeCode(std::string_view line, std::size_t i) {
     return line[i] == '|' && isDigit(line[i + 1]) && isDigit(line[i + 2]);
 }
 
-// The ^n and |nn among the first `size` bytes of a plain line in which no dropped % stands
-// inside one: each is a colour, whatever stands around it, since only digits follow its
-// start. What they hide of those bytes, and the first |24 to |99.
-struct Colours {
-    std::size_t hidden = 0;
-    std::optional<std::size_t> noColour;
-};
-
-// Those of them that start at `from` or later.
-Colours colours(std::string_view line, std::size_t from, std::size_t size) {
-    using namespace bytes8;
-    // Kept in locals, not in what is returned, which the line's bytes might alias.
-    std::size_t hidden = 0;
-    std::size_t noColour = std::string_view::npos;
-    const auto noColourAt = [&](std::size_t i) {
-        if (noColour == std::string_view::npos && isPipeCode(line, i) &&
-            (line[i + 1] - '0') * 10 + line[i + 2] - '0' >= 24) {
-            noColour = i;
+// The first |24 to |99 wholly within the first `size` bytes.
+std::optional<std::size_t> noColourBefore(std::string_view line, std::size_t size) {
+    for (std::size_t i = 0; i + 2 < size; ++i) {
+        if (isPipeCode(line, i) && (line[i + 1] - '0') * 10 + line[i + 2] - '0' >= 24) {
+            return i;
         }
-    };
-    std::size_t i = from;
-    for (; i + 10 <= size; i += 8) {
-        const Word here = load(line.data() + i);
-        const Word next = load(line.data() + i + 1);
-        const Word after = load(line.data() + i + 2);
-        const Word digit = digits(next);
-        const Word pipes = equal(here, '|') & digit & digits(after);
-        hidden += 2 * count(equal(here, '^') & digit) + 3 * count(pipes);
-        // Worked out for every word: a test of `pipes` alone would be guessed wrong half the
-        // time on a list dense with colours.
-        const Word noColours =
-            pipes & (atLeast(next, '3') | (equal(next, '2') & atLeast(after, '4')));
-        if (noColours != 0 && noColour == std::string_view::npos) {
-            for (std::size_t j = i; j < i + 8; ++j) {
-                noColourAt(j);
+    }
+    return std::nullopt;
+}
+
+// Gives each % of `text`, a start of the marked line, to `each` in turn while it says true;
+// false when it said false. The marks know where the %s of the first bytes are.
+template <typename Each>
+bool forEachPercent(std::string_view text, const LineMarks& marks, Each each) {
+    const std::size_t marked = std::min(text.size(), 64 * marks.percents.size());
+    for (std::size_t w = 0; 64 * w < marked; ++w) {
+        std::uint64_t bits = marks.percents[w];
+        if (marked - 64 * w < 64) {
+            bits &= (std::uint64_t{1} << (marked - 64 * w)) - 1;
+        }
+        for (; bits != 0; bits &= bits - 1) {
+            if (!each(64 * w + static_cast<std::size_t>(std::countr_zero(bits)))) {
+                return false;
             }
         }
     }
-    for (; i + 1 < size; ++i) {
-        if (line[i] == '^' && isDigit(line[i + 1])) {
-            hidden += 2;
-        } else if (i + 2 < size && isPipeCode(line, i)) {
-            hidden += 3;
-            noColourAt(i);
+    for (std::size_t i = text.find('%', marked); i != std::string_view::npos;
+         i = text.find('%', i + 1)) {
+        if (!each(i)) {
+            return false;
         }
     }
-    return {hidden, noColour == std::string_view::npos ? std::nullopt
-                                                       : std::optional<std::size_t>(noColour)};
+    return true;
 }
-
-// What the codes hide of the whole line, given what they hide of its first `cut` bytes: those
-// that run over the cut count only here.
-std::size_t hiddenInWhole(std::string_view line, std::size_t cut, std::size_t hiddenBefore) {
-    std::size_t hidden = hiddenBefore + colours(line, cut, line.size()).hidden;
-    for (std::size_t i = cut >= 2 ? cut - 2 : 0; i < cut; ++i) {
-        if (i + 1 == cut && i + 1 < line.size() && line[i] == '^' && isDigit(line[i + 1])) {
-            hidden += 2;
-        } else if (i + 2 < line.size() && isPipeCode(line, i)) {
-            hidden += 3;
-        }
-    }
-    return hidden;
-}
-
-// Where the %s of a line stand within the 160.
-struct KeptPercents {
-    std::array<std::uint8_t, RenegadeLineLength> at;
-    std::size_t count = 0;
-};
 
 // The notes for a plain line in which no dropped % stands inside a ^n or |nn: then each
 // character's place among ActionMCI's output follows from the names and dropped %s before
-// it, and what shows from the colours, counted eight bytes at a time. `growth` is how many
-// more characters than its bytes ActionMCI makes of the whole line.
-void countedLineNotes(std::string_view line, std::size_t room, std::ptrdiff_t growth,
-                      const KeptPercents& percents, std::vector<ReadingNote>& notes) {
+// it, and what shows from the colours, each of which is one whatever stands around it, since
+// only digits follow its start.
+void markedLineNotes(std::string_view line, std::size_t room, const LineMarks& marks,
+                     ReadingNoteList& notes) {
     const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
     const auto signedRoom = static_cast<std::ptrdiff_t>(room);
     std::ptrdiff_t keptGrowth = 0; // before the byte looked at
     std::size_t cut = kept.size(); // the bytes that reach callers, then part of a name
     bool lost = false;
     std::optional<std::size_t> dropped;
-    for (std::size_t p = 0;; ++p) {
-        const bool more = p < percents.count;
-        const std::size_t at = more ? percents.at[p] : kept.size();
-        // The first byte that would make one more than the room is lost.
+    // Whether the byte at `at` still has room; else the first that has none is the cut.
+    const auto fits = [&](std::size_t at) {
         if (signedRoom - keptGrowth < static_cast<std::ptrdiff_t>(at)) {
             cut = static_cast<std::size_t>(signedRoom - keptGrowth);
             lost = true;
-            break;
+            return false;
         }
-        if (!more) {
-            break;
+        return true;
+    };
+    // Each % of the kept part in turn; false once one takes what room is left.
+    const auto percent = [&](std::size_t at) {
+        if (!fits(at)) {
+            return false;
         }
         const auto& word = at + 1 < kept.size()
                                ? PlaceholderWords[static_cast<unsigned char>(kept[at + 1])]
@@ -951,66 +917,66 @@ void countedLineNotes(std::string_view line, std::size_t room, std::ptrdiff_t gr
         if (!word) {
             dropped = dropped ? dropped : at;
             --keptGrowth;
-            continue;
+            return true;
         }
         const auto name = static_cast<std::ptrdiff_t>(word->size());
         if (static_cast<std::ptrdiff_t>(at) + keptGrowth + name > signedRoom) {
             cut = at;
             lost = true;
-            break;
+            return false;
         }
         keptGrowth += name - 2;
+        return true;
+    };
+    if (forEachPercent(kept, marks, percent)) {
+        fits(kept.size());
     }
-    const Colours shown = colours(line, 0, cut);
     const std::size_t shownCount =
         (lost ? room
               : static_cast<std::size_t>(static_cast<std::ptrdiff_t>(kept.size()) + keptGrowth)) -
-        shown.hidden;
+        HiddenBefore(marks, cut);
     if (line.size() > RenegadeLineLength || lost) {
         const std::size_t whole =
-            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.size()) + growth) -
-            hiddenInWhole(line, cut, shown.hidden);
+            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.size()) + marks.growth);
         if (whole > shownCount) {
-            const std::size_t count = whole - shownCount;
-            notes.push_back(cutNote(count));
+            cutNote(notes, whole - shownCount);
         }
     }
     if (dropped) {
-        notes.push_back(
-            {NoteKind::Percent, "Renegade drops the % of " + quoted(kept, *dropped, 2) + "."});
+        droppedNote(notes, kept, *dropped);
     }
-    if (shown.noColour) {
-        notes.push_back(pipeNote(line[*shown.noColour + 1], line[*shown.noColour + 2]));
+    if (marks.noColourKept) {
+        if (const auto at = noColourBefore(line, cut)) {
+            pipeNote(notes, line[*at + 1], line[*at + 2]);
+        }
     }
 }
 
-// Whether the line holds no tab, CR, line feed or form feed, giving each % in turn to
-// `percent` while it says true.
-template <typename Percent> bool scanPlain(std::string_view line, Percent percent) {
-    using namespace bytes8;
-    for (std::size_t i = 0; i < line.size(); i += 8) {
-        // The last bytes in a word of their own, zeros behind them: one way through for all,
-        // so that `percent` has one caller and is compiled into it.
-        Word w;
-        if (i + 8 <= line.size()) {
-            w = load(line.data() + i);
-        } else {
-            char last[8] = {};
-            std::memcpy(last, line.data() + i, line.size() - i);
-            w = load(last);
-        }
-        // Each of them is below a CR: the exact test only for such a word.
-        if (below(w, '\r' + 1) != 0 &&
-            (equal(w, '\t') | equal(w, '\r') | equal(w, '\n') | equal(w, '\f')) != 0) {
-            return false;
-        }
-        for (Word marks = equal(w, '%'); marks != 0; marks = rest(marks)) {
-            if (!percent(i + static_cast<std::size_t>(first(marks)))) {
+// Whether MCI takes a code anywhere in the line. It looks at a % only with two characters
+// behind it, and goes on behind those three.
+bool mciTakesCode(std::string_view line, const LineMarks& marks) {
+    std::size_t mciFrom = 0;
+    return !forEachPercent(line, marks, [&](std::size_t i) {
+        if (i >= mciFrom && i + 2 < line.size()) {
+            if (codeValue(line[i + 1], line[i + 2])) {
                 return false;
             }
+            mciFrom = i + 3;
         }
-    }
-    return true;
+        return true;
+    });
+}
+
+// Whether a dropped % stands right behind a ^, a | or a | and its digit.
+bool percentInColour(std::string_view line, const LineMarks& marks) {
+    return !forEachPercent(line, marks, [&](std::size_t i) {
+        if (i + 1 < line.size() && PlaceholderWords[static_cast<unsigned char>(line[i + 1])]) {
+            return true;
+        }
+        const char before = i >= 1 ? line[i - 1] : '\0';
+        return !(before == '^' || before == '|' ||
+                 (isDigit(before) && i >= 2 && line[i - 2] == '|'));
+    });
 }
 
 // Whether a %, a | or a tab is in the line.
@@ -1027,50 +993,24 @@ bool holdsCodeOrTab(std::string_view line) {
                        [](char c) { return c == '%' || c == '|' || c == '\t'; });
 }
 
-// The notes for such a line; false when the line is not one.
-bool plainReadingNotes(std::string_view line, int k, std::vector<ReadingNote>& notes) {
+// The notes for a line in which MCI takes no code and nothing moves the cursor or is a tab;
+// false when the line is not one.
+bool plainReadingNotes(std::string_view line, int k, ReadingNoteList& notes) {
     if (k == 1 && line.starts_with(':')) {
         return false;
     }
-    // MCI's own way through the whole line: a code anywhere takes the long way. It looks at
-    // a % only with two characters behind it, and goes on behind those three.
-    std::size_t mciFrom = 0;
-    // Whether the colours can be counted on the bytes: a dropped % shows nothing, so one
-    // behind a ^, a | or a | and its digit would join that to the digit behind it.
-    bool counted = true;
-    std::ptrdiff_t growth = 0;
-    KeptPercents percents;
-    const bool plain = scanPlain(line, [&](std::size_t i) {
-        if (i >= mciFrom && i + 2 < line.size()) {
-            if (codeValue(line[i + 1], line[i + 2])) {
-                return false;
-            }
-            mciFrom = i + 3;
-        }
-        if (i < RenegadeLineLength) {
-            percents.at[percents.count++] = static_cast<std::uint8_t>(i);
-        }
-        const auto& word = i + 1 < line.size()
-                               ? PlaceholderWords[static_cast<unsigned char>(line[i + 1])]
-                               : std::nullopt;
-        if (word) {
-            growth += static_cast<std::ptrdiff_t>(word->size()) - 2;
-            return true;
-        }
-        --growth;
-        const char before = i >= 1 ? line[i - 1] : '\0';
-        counted = counted && before != '^' && before != '|' &&
-                  !(isDigit(before) && i >= 2 && line[i - 2] == '|');
-        return true;
-    });
-    if (!plain) {
+    thread_local LineMarks marks;
+    MarkLine(line, marks);
+    if (marks.stops || (marks.maybeCode && mciTakesCode(line, marks))) {
         return false;
     }
     // The sender's and receiver's lines are stored again with the "^0" in front.
     const std::size_t room =
         k == 2 || k == 3 ? RenegadeLineLength - ColourPrefix.size() : RenegadeLineLength;
-    if (counted) {
-        countedLineNotes(line, room, growth, percents, notes);
+    // The colours can be counted on the bytes unless a dropped %, which shows nothing, stands
+    // behind a ^, a | or a | and its digit, joining that to the digit behind it.
+    if (!marks.dropped || !percentInColour(line, marks)) {
+        markedLineNotes(line, room, marks, notes);
         return true;
     }
     const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
@@ -1081,18 +1021,47 @@ bool plainReadingNotes(std::string_view line, int k, std::vector<ReadingNote>& n
         plainNames(line, std::string_view::npos, whole);
         if (whole.shown() > shown.shown()) {
             const std::size_t lost = whole.shown() - shown.shown();
-            notes.push_back(cutNote(lost));
+            cutNote(notes, lost);
         }
     }
     // A dropped % shows nothing itself: it reaches callers if it lies before the cut.
     if (names.dropped) {
-        notes.push_back({NoteKind::Percent,
-                         "Renegade drops the % of " + quoted(kept, *names.dropped, 2) + "."});
+        droppedNote(notes, kept, *names.dropped);
     }
     if (const auto& digits = shown.noColour()) {
-        notes.push_back(pipeNote((*digits)[0], (*digits)[1]));
+        pipeNote(notes, (*digits)[0], (*digits)[1]);
     }
     return true;
+}
+
+// The reading a character at a time, into `notes`.
+void notesByCells(std::string_view line, int k, ReadingNoteList& notes) {
+    const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
+    thread_local Reading r;
+    throughTeleconference(line, k, r);
+    secretNotes(kept, r, notes);
+    if (r.exec) {
+        // Nothing of it is shown: the rest goes to the door as typed, codes put in.
+        notes.add(ReadingNote{NoteKind::Exec, "Renegade runs a door (:EXEC) instead of showing "
+                                              "this line."});
+        return;
+    }
+    const Display d = display(r.shown);
+    cellCutNote(line, r, d.shown, notes);
+    const std::optional<std::size_t> split = splitCode(line);
+    if (split && r.reaches(static_cast<int>(*split))) {
+        splitNote(line, *split, notes);
+    }
+    codeNote(kept, r, notes);
+    percentNote(kept, r, split, notes);
+    if (d.noColour) {
+        // As Renegade reads it: an empty value between its characters counts for nothing.
+        pipeNote(notes, r.shown[*d.noColour + 1].c, r.shown[*d.noColour + 2].c);
+    }
+    if (d.tab) {
+        notes.add(ReadingNote{NoteKind::Tab, "Renegade sends a tab as it is: callers' terminals "
+                                             "move to the next tab stop."});
+    }
 }
 
 } // namespace
@@ -1101,64 +1070,67 @@ bool IsRenegadeCode(char letter, char second) {
     return codeValue(letter, second).has_value();
 }
 
+std::vector<ReadingNote> ReadingNoteList::notes() const {
+    std::vector<ReadingNote> all;
+    for (std::size_t i = 0; i < size(); ++i) {
+        all.push_back({(*this)[i].kind, std::string((*this)[i].text)});
+    }
+    return all;
+}
+
 std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k) {
-    std::vector<ReadingNote> notes;
+    ReadingNoteList notes;
+    RenegadeReadingNotes(line, k, notes);
+    return notes.notes();
+}
+
+void RenegadeReadingNotes(std::string_view line, int k, ReadingNoteList& notes) {
+    notes.clear();
     // Nearly every line of a list: no code, nothing that a 160 could cut with the "^0" in
     // front, no door. Such a line reaches callers as it is previewed.
     if (line.size() + ColourPrefix.size() <= RenegadeLineLength && !holdsCodeOrTab(line) &&
         (k != 1 || !line.starts_with(':'))) {
-        return notes;
+        return;
     }
-    if (plainReadingNotes(line, k, notes)) {
-        return notes;
+    if (!plainReadingNotes(line, k, notes)) {
+        notesByCells(line, k, notes);
     }
-    return RenegadeReadingNotesByCells(line, k);
 }
 
 std::vector<ReadingNote> RenegadeReadingNotesByCells(std::string_view line, int k) {
-    std::vector<ReadingNote> notes;
-    const std::string_view kept = line.substr(0, std::min(line.size(), RenegadeLineLength));
-    thread_local Reading r;
-    throughTeleconference(line, k, r);
-    secretNotes(kept, r, notes);
-    if (r.exec) {
-        // Nothing of it is shown: the rest goes to the door as typed, codes put in.
-        notes.push_back({NoteKind::Exec, "Renegade runs a door (:EXEC) instead of showing this "
-                                         "line."});
-        return notes;
-    }
-    cellCutNote(line, r, notes);
-    const std::optional<std::size_t> split = splitCode(line);
-    if (split && r.reaches(static_cast<int>(*split))) {
-        splitNote(line, *split, notes);
-    }
-    codeNote(kept, r, notes);
-    percentNote(kept, r, split, notes);
-    const Display d = display(r.shown);
-    if (d.noColour) {
-        // As Renegade reads it: an empty value between its characters counts for nothing.
-        notes.push_back(pipeNote(r.shown[*d.noColour + 1].c, r.shown[*d.noColour + 2].c));
-    }
-    if (d.tab) {
-        notes.push_back({NoteKind::Tab, "Renegade sends a tab as it is: callers' terminals move "
-                                        "to the next tab stop."});
-    }
-    return notes;
+    ReadingNoteList notes;
+    notesByCells(line, k, notes);
+    return notes.notes();
 }
 
 bool IsTeleconferenceCommand(std::string_view name) {
-    // Looked at for every record `tovik check` reads: compared a character at a time.
-    const auto startsAs = [name](std::string_view word) {
-        return name.size() >= word.size() &&
-               std::equal(word.begin(), word.end(), name.begin(), [](char w, char c) {
-                   return w == UpperBytes[static_cast<unsigned char>(c)];
-               });
-    };
-    return std::any_of(TeleconferenceCommands.begin(), TeleconferenceCommands.end(),
-                       [&](const TeleconferenceCommand& command) {
-                           return startsAs(command.word) &&
-                                  (command.byPrefix || name.size() == command.word.size());
-                       });
+    // Looked at for every record `tovik check` reads: only the commands that start with the
+    // name's first character, compared a character at a time.
+    static constexpr auto ByFirst = [] {
+        std::array<std::uint32_t, 128> commands{}; // bit n: TeleconferenceCommands[n]
+        for (std::size_t n = 0; n < TeleconferenceCommands.size(); ++n) {
+            commands[static_cast<unsigned char>(TeleconferenceCommands[n].word.front())] |=
+                std::uint32_t{1} << n;
+        }
+        return commands;
+    }();
+    if (name.empty()) {
+        return false;
+    }
+    const auto first = static_cast<unsigned char>(UpperBytes[static_cast<unsigned char>(name[0])]);
+    for (std::uint32_t bits = first < ByFirst.size() ? ByFirst[first] : 0; bits != 0;
+         bits &= bits - 1) {
+        const TeleconferenceCommand& command =
+            TeleconferenceCommands[static_cast<std::size_t>(std::countr_zero(bits))];
+        if (name.size() >= command.word.size() &&
+            (command.byPrefix || name.size() == command.word.size()) &&
+            std::equal(command.word.begin(), command.word.end(), name.begin(), [](char w, char c) {
+                return w == UpperBytes[static_cast<unsigned char>(c)];
+            })) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string TeleconferenceCommandNote(std::string_view name) {

@@ -34,9 +34,51 @@ struct ReadingNote {
     bool operator==(const ReadingNote&) const = default;
 };
 
+// The notes of one line after another, in memory used again from line to line: no string or
+// vector of their own for each.
+class ReadingNoteList {
+public:
+    struct Note {
+        NoteKind kind;
+        std::string_view text; // valid until the list changes
+    };
+
+    void clear() {
+        notes_.clear();
+        texts_.clear();
+    }
+    bool empty() const { return notes_.empty(); }
+    std::size_t size() const { return notes_.size(); }
+    Note operator[](std::size_t i) const {
+        return {notes_[i].kind, std::string_view(texts_).substr(notes_[i].from, notes_[i].length)};
+    }
+
+    // A note whose text `write` appends to the string it is given.
+    template <typename Write> void add(NoteKind kind, Write write) {
+        const std::size_t from = texts_.size();
+        write(texts_);
+        notes_.push_back({kind, from, texts_.size() - from});
+    }
+    void add(const ReadingNote& note) {
+        add(note.kind, [&](std::string& text) { text += note.text; });
+    }
+    std::vector<ReadingNote> notes() const;
+
+private:
+    struct Span {
+        NoteKind kind;
+        std::size_t from;
+        std::size_t length;
+    };
+    std::vector<Span> notes_;
+    std::string texts_;
+};
+
 // One note per difference for text line `k` (1 to 4), secrets first; none when the line
 // reaches callers as the preview shows it.
 std::vector<ReadingNote> RenegadeReadingNotes(std::string_view line, int k);
+// The same into `notes`, which is cleared first.
+void RenegadeReadingNotes(std::string_view line, int k, ReadingNoteList& notes);
 // The same worked out a character at a time for every line, the slow way that the quicker
 // readings of plain lines must agree with.
 std::vector<ReadingNote> RenegadeReadingNotesByCells(std::string_view line, int k);

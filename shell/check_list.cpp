@@ -13,28 +13,48 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 
 namespace tovik {
 namespace {
 
+// How many of the bytes from the start are printable ASCII, looked at eight at a time.
+std::size_t printableRun(std::string_view bytes) {
+    constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t Tops = 0x8080808080808080ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, bytes.data() + i, sizeof w);
+        // A byte below 0x20, or of 0x7F and above: no carry crosses a byte in either test.
+        const std::uint64_t low = ((w & ~Tops) + Ones * (0x80 - 0x20)) | w;
+        const std::uint64_t high = ((w & ~Tops) + Ones * (0x80 - 0x7F)) | w;
+        if (((~low | high) & Tops) != 0) {
+            break;
+        }
+    }
+    while (i < bytes.size() && static_cast<std::uint8_t>(bytes[i]) >= 0x20 &&
+           static_cast<std::uint8_t>(bytes[i]) < 0x7F) {
+        ++i;
+    }
+    return i;
+}
+
 // List bytes are code page 437: shown as their glyphs, so that no byte of a list reaches
 // the terminal as a control code.
 void appendShown(std::string& text, std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
+    while (!bytes.empty()) {
         // Printable ASCII is its own glyph: copied a run at a time.
-        std::size_t run = i;
-        while (run < bytes.size() && static_cast<std::uint8_t>(bytes[run]) >= 0x20 &&
-               static_cast<std::uint8_t>(bytes[run]) < 0x7F) {
-            ++run;
+        const std::size_t run = printableRun(bytes);
+        text.append(bytes.substr(0, run));
+        if (run == bytes.size()) {
+            return;
         }
-        text.append(bytes.substr(i, run - i));
-        if (run < bytes.size()) {
-            AppendUtf8(text, cp437ToUnicode(static_cast<std::uint8_t>(bytes[run])));
-            ++run;
-        }
-        i = run;
+        AppendUtf8(text, cp437ToUnicode(static_cast<std::uint8_t>(bytes[run])));
+        bytes.remove_prefix(run + 1);
     }
 }
 
@@ -165,8 +185,7 @@ template <typename Table, typename Kind> std::string_view tagOf(const Table& tab
 // be a whole file without a line end.
 constexpr std::size_t ShownNameLength = 40;
 
-void assignShownName(std::string& text, std::string_view name) {
-    text.clear();
+void appendShownName(std::string& text, std::string_view name) {
     appendShown(text, name.substr(0, ShownNameLength));
     if (name.size() > ShownNameLength) {
         text += "... (";
@@ -208,7 +227,7 @@ void appendNoteText(std::string& text, std::string_view note, int k) {
 class Report {
 public:
     Report(std::string_view path, const CheckOutput& output)
-        : path_(hostShown(path)), output_(output) {}
+        : path_(hostShown(path)), pathColon_(path_ + ':'), output_(output) {}
 
     bool written() const { return written_; }
 
@@ -221,7 +240,10 @@ public:
         if (nameLine != nameLine_) {
             endRecord();
             nameLine_ = nameLine;
-            assignShownName(name_, name);
+            // Framed as every line of the record shows it.
+            name_.assign(": ");
+            appendShownName(name_, name);
+            name_ += ": ";
         }
         entry.from = texts_.size();
         what(texts_);
@@ -249,16 +271,23 @@ private:
     static constexpr std::size_t Block = 64 * 1024;
 
     void endRecord() {
-        std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+        // A stable insertion sort: a record has a few entries, and std::stable_sort would
+        // take a buffer from the heap for each.
+        const auto before = [](const Entry& a, const Entry& b) {
             return a.line < b.line || (a.line == b.line && a.rank < b.rank);
-        });
+        };
+        for (std::size_t i = 1; i < entries_.size(); ++i) {
+            const Entry entry = entries_[i];
+            std::size_t j = i;
+            for (; j > 0 && before(entry, entries_[j - 1]); --j) {
+                entries_[j] = entries_[j - 1];
+            }
+            entries_[j] = entry;
+        }
         for (const Entry& entry : entries_) {
-            chunk_ += path_;
-            chunk_ += ':';
+            chunk_ += pathColon_;
             appendNumber(chunk_, static_cast<std::size_t>(entry.line));
-            chunk_ += ": ";
             chunk_ += name_;
-            chunk_ += ": ";
             chunk_.append(texts_, entry.from, entry.length);
             chunk_ += " [";
             chunk_ += entry.tag;
@@ -279,6 +308,7 @@ private:
     }
 
     std::string path_;
+    std::string pathColon_;
     const CheckOutput& output_;
     int nameLine_ = 0;
     std::string name_;
@@ -399,6 +429,7 @@ CheckEnd CheckListFile(const std::string& path, const CheckOutput& output) {
     LineReader reader(std::move(*file));
     auto table = std::make_unique<ActionTable>();
     Report report(path, output);
+    ReadingNoteList notes; // its memory used again from line to line
     const auto visit = [&](const ScannedLine& line) {
         if (!report.written()) {
             return;
@@ -410,7 +441,9 @@ CheckEnd CheckListFile(const std::string& path, const CheckOutput& output) {
                                           TeleconferenceCommandNote(CanonicalName(line.nameLine)));
                        });
         }
-        for (const ReadingNote& note : RenegadeReadingNotes(line.text, line.k)) {
+        RenegadeReadingNotes(line.text, line.k, notes);
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            const ReadingNoteList::Note note = notes[i];
             report.add(line.nameLineNumber, line.nameLine,
                        {line.lineNumber, tagOf(NoteTags, note.kind)},
                        [&](std::string& text) { appendNoteText(text, note.text, line.k); });

@@ -1,5 +1,7 @@
 #include "store/list_scan.h"
 
+#include "platform/dos/dos_name.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -43,10 +45,41 @@ constexpr std::array<unsigned char, 256> NameByteClass = [] {
     return classes;
 }();
 
+// The same classes for eight bytes at a time, by arithmetic with no carry from one byte into
+// the next: a name line may be a whole line of something else.
+unsigned wordClasses(std::uint64_t w) {
+    constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t Tops = 0x8080808080808080ULL;
+    constexpr std::uint64_t Lows = ~Tops;
+    // Bytes below 0x80 and at least `c`.
+    const auto atLeast = [w](unsigned char c) {
+        return ((w & Lows) + Ones * (0x80u - c)) & ~w & Tops;
+    };
+    const auto equal = [w](char c) {
+        const std::uint64_t t = w ^ (Ones * static_cast<unsigned char>(c));
+        return ~(((t & Lows) + Lows) | t) & Tops;
+    };
+    std::uint64_t forbidden = 0;
+    for (const char c : ForbiddenNameChars) {
+        forbidden |= equal(c);
+    }
+    const std::uint64_t lower = atLeast('a') & ~atLeast('z' + 1);
+    return (lower != 0 ? LowerBit : 0u) | (forbidden != 0 ? ForbiddenBit : 0u);
+}
+
 NameLook lookAt(std::string_view line) {
     unsigned bits = 0;
-    for (const char c : line) {
-        bits |= NameByteClass[static_cast<unsigned char>(c)];
+    std::size_t i = 0;
+    for (; i + 8 <= line.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, line.data() + i, sizeof w);
+        bits |= wordClasses(w);
+        if (bits == (LowerBit | ForbiddenBit)) {
+            break; // nothing more to learn
+        }
+    }
+    for (; i < line.size() && bits != (LowerBit | ForbiddenBit); ++i) {
+        bits |= NameByteClass[static_cast<unsigned char>(line[i])];
     }
     const bool blankAtEnd = !line.empty() && (line.front() == ' ' || line.back() == ' ');
     return {.canonical = (bits & LowerBit) == 0 && !blankAtEnd,
@@ -99,12 +132,26 @@ private:
         ++lineNumber_;
         return true;
     }
-    void add(ListFinding finding) {
+    // A finding but for its name line.
+    struct Facts {
+        FindingKind kind;
+        int lineNumber = 0;
+        int number = 0;
+        std::size_t length = 0;
+        int earlierLine = 0;
+    };
+    // A finding given to the visitor is built in memory kept from one to the next.
+    void add(const Facts& facts, std::string_view nameLine) {
+        ListFinding& finding = found_ ? given_ : scan_.findings.emplace_back();
+        finding.kind = facts.kind;
+        finding.lineNumber = facts.lineNumber;
+        finding.nameLine.assign(nameLine);
+        finding.number = facts.number;
+        finding.length = facts.length;
+        finding.earlierLine = facts.earlierLine;
         (finding.fatal() ? scan_.fatal : scan_.correctable) = true;
         if (found_) {
             found_(finding);
-        } else {
-            scan_.findings.push_back(std::move(finding));
         }
     }
 
@@ -115,9 +162,14 @@ private:
         if (canonical) {
             name.assign(nameLine.substr(0, MaxNameLength));
         } else {
-            name = CanonicalName(nameLine);
-            if (name.size() > MaxNameLength) {
-                name.resize(MaxNameLength);
+            // CanonicalName cut to a slot: only the bytes that are kept are upper-cased.
+            name.clear();
+            const auto first = nameLine.find_first_not_of(' ');
+            if (first != std::string_view::npos) {
+                const std::size_t length = nameLine.find_last_not_of(' ') - first + 1;
+                for (const char c : nameLine.substr(first, std::min(length, MaxNameLength))) {
+                    name += DosUpper(c);
+                }
             }
         }
         return name;
@@ -142,25 +194,17 @@ private:
         }
         // A name with a blank, ^, % or | is bad, which no correction mends.
         if (!look.canonical && !look.forbidden) {
-            add({.kind = FindingKind::NameNotCanonical,
-                 .lineNumber = nameLineNumber,
-                 .nameLine = std::string(nameLine)});
+            add({.kind = FindingKind::NameNotCanonical, .lineNumber = nameLineNumber}, nameLine);
         }
         if (!fits && !overCapacity_) {
-            add({.kind = FindingKind::OverCapacity,
-                 .lineNumber = nameLineNumber,
-                 .nameLine = std::string(nameLine)});
+            add({.kind = FindingKind::OverCapacity, .lineNumber = nameLineNumber}, nameLine);
             overCapacity_ = true;
         }
         if (look.forbidden) {
-            add({.kind = FindingKind::BadNameCharacter,
-                 .lineNumber = nameLineNumber,
-                 .nameLine = std::string(nameLine)});
+            add({.kind = FindingKind::BadNameCharacter, .lineNumber = nameLineNumber}, nameLine);
         }
         if (nameLine.empty() || nameLine.size() > MaxNameLength) {
-            add({.kind = FindingKind::BadNameLength,
-                 .lineNumber = nameLineNumber,
-                 .nameLine = std::string(nameLine)});
+            add({.kind = FindingKind::BadNameLength, .lineNumber = nameLineNumber}, nameLine);
         }
         std::string_view line;
         for (int k = 1; k <= 4; ++k) {
@@ -168,8 +212,8 @@ private:
                 if (!scan_.error) {
                     add({.kind = FindingKind::CutShort,
                          .lineNumber = nameLineNumber,
-                         .nameLine = std::string(nameLine),
-                         .number = k - 1});
+                         .number = k - 1},
+                        nameLine);
                 }
                 return false;
             }
@@ -182,18 +226,16 @@ private:
             if (line.size() > MaxLineLength) {
                 add({.kind = FindingKind::LineTooLong,
                      .lineNumber = lineNumber_,
-                     .nameLine = std::string(nameLine),
                      .number = k,
-                     .length = line.size()});
+                     .length = line.size()},
+                    nameLine);
             }
             // Only the last line of a file can end in a line feed; written back with its
             // CR LF it would swallow whatever follows it. Repaired silently. (A CR read
             // from the file is always right behind a line feed, so that is all to check.)
             if (!line.empty() && line.back() == '\n') {
-                add({.kind = FindingKind::LineNotStorable,
-                     .lineNumber = lineNumber_,
-                     .nameLine = std::string(nameLine),
-                     .number = k});
+                add({.kind = FindingKind::LineNotStorable, .lineNumber = lineNumber_, .number = k},
+                    nameLine);
             }
             if (visit_) {
                 visit_(ScannedLine{lineNumber_, nameLineNumber, nameLine, k, line});
@@ -207,9 +249,9 @@ private:
             const Seen& seen = seen_[static_cast<std::size_t>(first)];
             add({.kind = FindingKind::Duplicate,
                  .lineNumber = nameLineNumber,
-                 .nameLine = std::string(nameLine),
                  .number = seen.count,
-                 .earlierLine = seen.firstLine});
+                 .earlierLine = seen.firstLine},
+                nameLine);
         }
         if (fits) {
             ++table_.Count;
@@ -258,7 +300,8 @@ private:
     const ScannedLineVisitor& visit_;
     const ListFindingVisitor& found_;
     ListScan scan_;
-    IoError error_; // one for every read: most reads fail nothing
+    ListFinding given_{}; // what the visitor was last given
+    IoError error_;       // one for every read: most reads fail nothing
     int lineNumber_ = 0;
     bool overCapacity_ = false;
     std::string nameLine_;

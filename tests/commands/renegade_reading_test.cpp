@@ -301,6 +301,47 @@ TEST(RenegadeNotes, OfPlainLinesAreThoseReadCharacterByCharacter) {
     }
 }
 
+// Plain lines are read sixteen bytes at a time, each block looking up to two bytes ahead, the
+// %s of the first 256 bytes and the colours of the first 160 marked by place: whatever stands
+// across a block's edge, at the 160 or the 256, and whatever byte follows a %, the notes are
+// those of the reading a character at a time.
+TEST(RenegadeNotes, OfPlainLinesAgreeWhereverTheirBytesFall) {
+    const std::vector<std::string> pieces = {"%S",  "%r",  "%x",  "%",   "^5",   "^",    "|24",
+                                             "|23", "|2",  "|",   "^%5", "|%12", "|1%2", "%%S",
+                                             "%Sx", "%P4", "%s1", "\t",  "\f",   "|99",  "^9^"};
+    std::vector<std::string> lines;
+    for (const std::size_t before : {0,   1,   2,   13,  14,  15,  16,  17,  29,  30,  31,  32,
+                                     33,  62,  63,  64,  65,  141, 142, 143, 144, 145, 156, 157,
+                                     158, 159, 160, 161, 238, 239, 240, 253, 254, 255, 256, 257}) {
+        for (const std::string& piece : pieces) {
+            for (const std::size_t after : {0, 1, 2, 3, 17}) {
+                lines.push_back(X(before) + piece + X(after));
+                lines.push_back(Repeated("%R^1", before / 4) + piece + Repeated("|07", after));
+            }
+        }
+    }
+    for (int c = 1; c < 256; ++c) {
+        for (const std::size_t before : {0, 14, 15, 158}) {
+            lines.push_back(X(before) + "%" + static_cast<char>(c) + "1 |2" + X(5));
+        }
+        // Behind every letter, whether MCI takes a code.
+        for (char letter = 'A'; letter <= 'Z'; ++letter) {
+            for (const char either : {letter, static_cast<char>(letter - 'A' + 'a')}) {
+                lines.push_back(X(14) + "%" + either + static_cast<char>(c) + X(3));
+            }
+        }
+    }
+    lines.push_back(Repeated("%Rx|12", 120));
+    lines.push_back(Repeated("%S", 300) + "%");
+    lines.push_back(Repeated("|30^", 200));
+    for (const std::string& line : lines) {
+        for (int k = 1; k <= 4; ++k) {
+            EXPECT_EQ(RenegadeReadingNotes(line, k), RenegadeReadingNotesByCells(line, k))
+                << "line " << k << ": " << line;
+        }
+    }
+}
+
 TEST(TeleconferenceCommand, NamesTheTeleconferenceTakesAsItsOwn) {
     for (const char* name : {"Q", "q", "ECHO", "Global", "?", "INTERRUPT", "A", "w"}) {
         EXPECT_TRUE(IsTeleconferenceCommand(name)) << name;
