@@ -326,7 +326,9 @@ fs::path captureFirstScreen(const Installation& install, const std::string& term
 constexpr std::string_view NamePrompt = "action name";
 
 // One new action per round: from the y that saves it to the name prompt after it, in ms.
-std::vector<double> measureCreates(const Installation& install, int runs, const std::string& term) {
+// The new actions are numbered from `first`, so that a later session's names are new too.
+std::vector<double> measureCreates(const Installation& install, int runs, const std::string& term,
+                                   int first) {
     Pty pty(install, term);
     reachMenu(pty);
     pty.settle(milliseconds(100));
@@ -339,7 +341,7 @@ std::vector<double> measureCreates(const Installation& install, int runs, const 
         pty.settle(milliseconds(30));
         std::size_t from = pty.output().size();
         char name[32];
-        std::snprintf(name, sizeof name, "BENCHNEW%04d\r", i % 10000);
+        std::snprintf(name, sizeof name, "BENCHNEW%04d\r", (first + i) % 10000);
         pty.send(name);
         if (!pty.waitFor("Sender sees", from, milliseconds(5000))) {
             throw std::runtime_error("the form did not open:\n" + pty.output().substr(from));
@@ -657,9 +659,26 @@ int run(const Options& options) {
     const Installation roomy(options, ListOf(CreateActions).bytes);
     const Installation roomyCrowded(options, ListOf(CreateActions).bytes, Others);
     const Installation floorList(options, ListOf(CreateActions).bytes);
-    const StartUp create = summary(measureCreates(roomy, creates, term));
-    const StartUp createCrowded = summary(measureCreates(roomyCrowded, creates, term));
-    const StartUp append = summary(measureAppendFloor(floorList, creates, term));
+    // In blocks taken in turn, so that a slow spell of the machine falls on all three alike
+    // rather than on one of them.
+    constexpr int Blocks = 4;
+    std::vector<double> creating, creatingCrowded, appending;
+    for (int block = 0; block < Blocks; ++block) {
+        const int rounds = creates / Blocks + (block < creates % Blocks ? 1 : 0);
+        const int first = block * (creates + 1);
+        for (const double t : measureCreates(roomy, rounds, term, first)) {
+            creating.push_back(t);
+        }
+        for (const double t : measureCreates(roomyCrowded, rounds, term, first)) {
+            creatingCrowded.push_back(t);
+        }
+        for (const double t : measureAppendFloor(floorList, rounds, term)) {
+            appending.push_back(t);
+        }
+    }
+    const StartUp create = summary(creating);
+    const StartUp createCrowded = summary(creatingCrowded);
+    const StartUp append = summary(appending);
     std::printf("\nCreate with %d actions, y to the next name prompt (%d rounds, best / median):\n",
                 CreateActions, creates);
     std::printf("  near-empty MISC  %7.2f / %7.2f ms\n", create.best, create.median);
