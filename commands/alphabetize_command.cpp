@@ -28,11 +28,7 @@ void AlphabetizeCommand(Console& console, const DosView& dos, ActionList& list,
         return;
     }
     console.write("Reformating ACTIONS.LST ...");
-    OwedKey owed(console);
-    const ConsoleListScreen screen(console, dos, list.ListDir, owed);
-    const ChangeOutcome outcome = ListOwner(screen, dos, list).sort();
-    owed.ask();
-    switch (outcome) {
+    switch (ChangeList(console, dos, list, [](ListOwner& owner) { return owner.sort(); })) {
     case ChangeOutcome::Done:
         break;
     case ChangeOutcome::ListDiffers:

@@ -62,10 +62,8 @@ void CreateCommand(Program& program) {
         }
         // The owner reads the list again if another program changed it meanwhile: the new
         // action goes in only if its name is still free and the list still has room.
-        OwedKey owed(console);
-        const ConsoleListScreen screen(console, program.dos, list.ListDir, owed);
-        const ChangeOutcome outcome = ListOwner(screen, program.dos, list).append();
-        owed.ask();
+        const ChangeOutcome outcome =
+            ChangeList(console, program.dos, list, [](ListOwner& owner) { return owner.append(); });
         if (outcome == ChangeOutcome::Done) {
             continue;
         }

@@ -29,11 +29,9 @@ void DeleteCommand(Program& program) {
         if (program.Prompts.yesNoAnswer != 1) {
             continue;
         }
-        OwedKey owed(console);
-        const ConsoleListScreen screen(console, program.dos, list.ListDir, owed);
-        const ChangeOutcome outcome = ListOwner(screen, program.dos, list).remove(snapshot);
-        owed.ask();
-        if (outcome != ChangeOutcome::Done) {
+        if (ChangeList(console, program.dos, list, [&](ListOwner& owner) {
+                return owner.remove(snapshot);
+            }) != ChangeOutcome::Done) {
             TitleBanner(console);
             console.setForeground(3);
         }

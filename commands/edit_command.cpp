@@ -39,10 +39,8 @@ bool editOnce(Program& program) {
         }
         // The owner takes the lock only now, and puts the change into the list as it is on
         // disk, or says why not; either way the prompt comes again.
-        OwedKey owed(console);
-        const ConsoleListScreen screen(console, program.dos, list.ListDir, owed);
-        ListOwner(screen, program.dos, list).replace(snapshot, oldName);
-        owed.ask();
+        ChangeList(console, program.dos, list,
+                   [&](ListOwner& owner) { return owner.replace(snapshot, oldName); });
         return true;
     }
 }

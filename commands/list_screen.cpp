@@ -93,4 +93,14 @@ void ConsoleListScreen::nothingWritten() const {
     owed_.owe();
 }
 
+ChangeOutcome ChangeList(Console& console, const DosView& dos, ActionList& list,
+                         const std::function<ChangeOutcome(ListOwner&)>& change) {
+    OwedKey owed(console);
+    const ConsoleListScreen screen(console, dos, list.ListDir, owed);
+    ListOwner owner(screen, dos, list);
+    const ChangeOutcome outcome = change(owner);
+    owed.ask();
+    return outcome;
+}
+
 } // namespace tovik

@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "store/list_owner.h"
 
+#include <functional>
 #include <string>
 
 namespace tovik {
@@ -34,6 +35,11 @@ private:
     std::string listDir_;
     OwedKey& owed_;
 };
+
+// One change by the list's owner, shown on `console`. A key prompt it owed while it held the
+// lock is asked once it is done, the lock given back.
+ChangeOutcome ChangeList(Console& console, const DosView& dos, ActionList& list,
+                         const std::function<ChangeOutcome(ListOwner&)>& change);
 
 // Who holds the lock, for the waiting message: "sysop2, process 4711, since 19:52".
 std::string DescribeHolder(const LockHolder& holder);

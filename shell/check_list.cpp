@@ -227,7 +227,7 @@ void appendNoteText(std::string& text, std::string_view note, int k) {
 class Report {
 public:
     Report(std::string_view path, const CheckOutput& output)
-        : path_(hostShown(path)), pathColon_(path_ + ':'), output_(output) {}
+        : pathColon_(hostShown(path) + ':'), output_(output) {}
 
     bool written() const { return written_; }
 
@@ -255,7 +255,8 @@ public:
         endRecord();
         CheckEnd end{.status = findings_ == 0 ? 0 : 1, .findings = findings_, .fatal = fatal_};
         if (written_) {
-            chunk_ += path_ + ": " + plural(static_cast<std::size_t>(actions), "action") + ", " +
+            chunk_ += pathColon_ + " " + plural(static_cast<std::size_t>(actions), "action") +
+                      ", " +
                       (findings_ == 0 ? std::string("no findings")
                                       : plural(static_cast<std::size_t>(findings_), "finding") +
                                             " (" + std::to_string(fatal_) + " fatal)") +
@@ -307,8 +308,7 @@ private:
         chunk_.clear();
     }
 
-    std::string path_;
-    std::string pathColon_;
+    std::string pathColon_; // the path as shown, and the colon behind it in every line
     const CheckOutput& output_;
     int nameLine_ = 0;
     std::string name_;
@@ -319,16 +319,6 @@ private:
     int fatal_ = 0;
     bool written_ = true;
 };
-
-// The name line as CanonicalName reads it, blanks around it left out, before its upper case:
-// IsTeleconferenceCommand takes either case.
-std::string_view unpadded(std::string_view line) {
-    const auto first = line.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return line.substr(first, line.find_last_not_of(' ') - first + 1);
-}
 
 // The name line of the record a finding is about: a text line's findings say which of its
 // lines, the others are about the name line itself.
@@ -434,7 +424,8 @@ CheckEnd CheckListFile(const std::string& path, const CheckOutput& output) {
         if (!report.written()) {
             return;
         }
-        if (line.k == 1 && IsTeleconferenceCommand(unpadded(line.nameLine))) {
+        // Before the upper case: IsTeleconferenceCommand takes either.
+        if (line.k == 1 && IsTeleconferenceCommand(UnpaddedName(line.nameLine))) {
             report.add(line.nameLineNumber, line.nameLine, {line.nameLineNumber, CommandTag},
                        [&](std::string& text) {
                            appendSentence(text,

@@ -6,12 +6,16 @@
 
 namespace tovik {
 
-std::string CanonicalName(std::string_view line) {
+std::string_view UnpaddedName(std::string_view line) {
     const auto first = line.find_first_not_of(' ');
     if (first == std::string_view::npos) {
         return {};
     }
-    return DosUpper(line.substr(first, line.find_last_not_of(' ') - first + 1));
+    return line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
+
+std::string CanonicalName(std::string_view line) {
+    return DosUpper(UnpaddedName(line));
 }
 
 bool IsStorableLine(std::string_view line) {

@@ -65,6 +65,8 @@ inline constexpr std::size_t MaxNameLength = 15;
 inline constexpr std::size_t MaxLineLength = 256;
 inline constexpr std::string_view ForbiddenNameChars = " ^%|";
 
+// A name line with blanks removed from both ends, as it is before CanonicalName's upper case.
+std::string_view UnpaddedName(std::string_view line);
 // A name line with blanks removed from both ends and a-z made upper case.
 std::string CanonicalName(std::string_view line);
 // Whether the line holds a blank, ^, % or |.

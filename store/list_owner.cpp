@@ -102,6 +102,24 @@ bool ListOwner::nameTaken(const std::string& name) const {
     return false;
 }
 
+bool ListOwner::rewriteCopying(const ListSnapshot& from, std::vector<std::string> names,
+                               const RecordPick& pick, const ActionEntry& replacement) {
+    std::optional<WrittenList> written;
+    const RewriteOutcome outcome = RewriteList(
+        screen_, dos_, list_.Files, list_.Loaded, std::move(names),
+        [&](const StoreFailure& failure) {
+            written = CopyListPicking(failure, dos_, list_, from, pick, replacement);
+            return true;
+        },
+        knownBytes(from), &written);
+    if (outcome == RewriteOutcome::Committed) {
+        return true;
+    }
+    freshen();
+    screen_.nothingWritten();
+    return false;
+}
+
 ChangeOutcome ListOwner::replace(const ListSnapshot& seen, const std::string& oldName) {
     const Held held = hold();
     if (!held.taken) {
@@ -121,28 +139,17 @@ ChangeOutcome ListOwner::replace(const ListSnapshot& seen, const std::string& ol
         screen_.goingAhead();
     }
     bool replaced = false;
-    const ListSnapshot& from = fresh ? *fresh : seen;
-    std::optional<WrittenList> written;
-    const RewriteOutcome outcome = RewriteList(
-        screen_, dos_, list_.Files, list_.Loaded,
-        NamesAfter(list_.Table, {.removed = oldName, .added = edited.Name}),
-        [&](const StoreFailure& failure) {
-            written = CopyListPicking(
-                failure, dos_, list_, from,
-                [&](std::string_view nameLine) {
-                    if (!replaced && nameLine == oldName) {
-                        replaced = true;
-                        return RecordFate::Replace;
-                    }
-                    return RecordFate::Keep;
-                },
-                edited);
-            return true;
-        },
-        knownBytes(from), &written);
-    if (outcome != RewriteOutcome::Committed) {
-        freshen();
-        screen_.nothingWritten();
+    if (!rewriteCopying(
+            fresh ? *fresh : seen,
+            NamesAfter(list_.Table, {.removed = oldName, .added = edited.Name}),
+            [&](std::string_view nameLine) {
+                if (!replaced && nameLine == oldName) {
+                    replaced = true;
+                    return RecordFate::Replace;
+                }
+                return RecordFate::Keep;
+            },
+            edited)) {
         return ChangeOutcome::ChangedMeanwhile;
     }
     for (int i = 1; i <= list_.Table.Count; ++i) {
@@ -171,27 +178,16 @@ ChangeOutcome ListOwner::remove(const ListSnapshot& seen) {
         screen_.goingAhead();
     }
     bool deleted = false;
-    const ListSnapshot& from = fresh ? *fresh : seen;
-    std::optional<WrittenList> written;
-    const RewriteOutcome outcome = RewriteList(
-        screen_, dos_, list_.Files, list_.Loaded, NamesAfter(list_.Table, {.removed = name}),
-        [&](const StoreFailure& failure) {
-            written = CopyListPicking(
-                failure, dos_, list_, from,
-                [&](std::string_view nameLine) {
-                    if (!deleted && IsDosUpperOf(nameLine, name)) {
-                        deleted = true;
-                        return RecordFate::Drop;
-                    }
-                    return RecordFate::Keep;
-                },
-                list_.Entry);
-            return true;
-        },
-        knownBytes(from), &written);
-    if (outcome != RewriteOutcome::Committed) {
-        freshen();
-        screen_.nothingWritten();
+    if (!rewriteCopying(
+            fresh ? *fresh : seen, NamesAfter(list_.Table, {.removed = name}),
+            [&](std::string_view nameLine) {
+                if (!deleted && IsDosUpperOf(nameLine, name)) {
+                    deleted = true;
+                    return RecordFate::Drop;
+                }
+                return RecordFate::Keep;
+            },
+            list_.Entry)) {
         return ChangeOutcome::ChangedMeanwhile;
     }
     ActionTable& table = list_.Table;

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tovik {
 
@@ -78,6 +79,11 @@ private:
     bool freshen(const std::string& host);
     bool freshen();
     bool nameTaken(const std::string& name) const;
+    // ACTIONS.TMP copied from `from` as `pick` decides, checked to hold `names`, and put in
+    // the list's place; false when it could not be (another program changed the list): the
+    // list is read again and the screen says that nothing was written.
+    bool rewriteCopying(const ListSnapshot& from, std::vector<std::string> names,
+                        const RecordPick& pick, const ActionEntry& replacement);
 
     const ListScreen& screen_;
     const DosView& dos_;

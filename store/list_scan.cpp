@@ -164,12 +164,8 @@ private:
         } else {
             // CanonicalName cut to a slot: only the bytes that are kept are upper-cased.
             name.clear();
-            const auto first = nameLine.find_first_not_of(' ');
-            if (first != std::string_view::npos) {
-                const std::size_t length = nameLine.find_last_not_of(' ') - first + 1;
-                for (const char c : nameLine.substr(first, std::min(length, MaxNameLength))) {
-                    name += DosUpper(c);
-                }
+            for (const char c : UnpaddedName(nameLine).substr(0, MaxNameLength)) {
+                name += DosUpper(c);
             }
         }
         return name;

@@ -242,7 +242,7 @@ TEST_F(CommitTest, AChangeByAnotherProgramIsKept) {
         {"replaced at the swap, without links", replaceFile, true, EPERM, false},
     };
     // Each with the former list read by the commit, and with its bytes handed in.
-    for (const bool handedIn : {false, true})
+    for (const bool handedIn : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
             SCOPED_TRACE(handedIn ? "bytes handed in" : "bytes read");
@@ -295,6 +295,7 @@ TEST_F(CommitTest, AChangeByAnotherProgramIsKept) {
             EXPECT_EQ(contents("ACTIONS.TMP"), std::nullopt);
             EXPECT_EQ(contents("ACTIONS.BK$"), std::nullopt);
         }
+    }
 }
 
 // Bytes handed in stand for the list only under their own stamp, and the swap still checks
