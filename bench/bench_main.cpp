@@ -10,9 +10,9 @@
 
 namespace {
 
-// The console table as usual, and every run's real time kept for the summary: the median
-// of the repetitions stands for a benchmark (one disturbed repetition moves it little), and
-// the fastest and slowest show the spread.
+// The console table as usual, and every run's real time kept for the summary: the fastest
+// repetition stands for a benchmark (a busy spell slows the others, not the best), the median
+// is shown beside it, and the slowest with the fastest show the spread.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -161,22 +161,31 @@ const char* growthVerdict(double growth, double limit) {
 
 int printSummary(const SummaryReporter& reporter) {
     int failures = 0;
-    std::printf("\nGrowth of each cost from the smallest size to the largest:\n");
+    // Judged, as the targets below, on the fastest repetition of each size: a busy spell on
+    // a shared machine moved the medians' growth past the shape's margin in runs whose
+    // spread was 77-116%, with the same build within it the run before.
+    std::printf("\nGrowth of each cost from the smallest size to the largest (fastest "
+                "repetitions; the medians' growth beside it):\n");
     for (const Growth& g : Growths) {
-        const double* small = reporter.time(std::string(g.family) + "/" + g.from);
-        const double* large = reporter.time(std::string(g.family) + "/" + g.to);
-        if (small == nullptr || large == nullptr) {
+        const std::string from = std::string(g.family) + "/" + g.from;
+        const std::string to = std::string(g.family) + "/" + g.to;
+        const double* small = reporter.fastest(from);
+        const double* large = reporter.fastest(to);
+        const double* smallMedian = reporter.time(from);
+        const double* largeMedian = reporter.time(to);
+        if (small == nullptr || large == nullptr || smallMedian == nullptr ||
+            largeMedian == nullptr) {
             continue;
         }
         const double growth = *large / *small;
         if (g.judged) {
             failures += growth <= g.limit * Noise ? 0 : 1;
         }
-        std::printf("  %-28s %5s -> %-5s x%7.1f   (%s: x%.0f)  %s   spread %2.0f%% / %2.0f%%\n",
-                    g.family, g.from, g.to, growth, g.shape, g.limit,
+        std::printf("  %-28s %5s -> %-5s x%7.1f (medians x%7.1f)  (%s: x%.0f)  %s   spread "
+                    "%2.0f%% / %2.0f%%\n",
+                    g.family, g.from, g.to, growth, *largeMedian / *smallMedian, g.shape, g.limit,
                     g.judged ? growthVerdict(growth, g.limit) : "(time; see comparisons)",
-                    100 * reporter.spread(std::string(g.family) + "/" + g.from),
-                    100 * reporter.spread(std::string(g.family) + "/" + g.to));
+                    100 * reporter.spread(from), 100 * reporter.spread(to));
     }
 
     // The sort's work is its comparisons; at most n log2 n of them is n log n.

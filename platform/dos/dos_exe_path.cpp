@@ -5,9 +5,14 @@
 namespace tovik {
 
 std::filesystem::path ExePath() {
+    // The kernel names the file by its own path, already free of links and dots; a program
+    // file deleted or replaced since it started reads as " (deleted)" and exists no more.
     std::error_code ec;
-    std::filesystem::path path = std::filesystem::canonical("/proc/self/exe", ec);
-    return ec ? std::filesystem::path{} : path;
+    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || !path.is_absolute() || !std::filesystem::exists(path, ec) || ec) {
+        return {};
+    }
+    return path;
 }
 
 std::string CanonicalPath(std::string_view path) {
