@@ -7,7 +7,7 @@
 
 namespace tovik {
 
-// What one pass over a line, sixteen bytes at a time, tells the reading of a plain line: what
+// What one pass over a line, sixteen or thirty-two bytes at a time, tells the reading of a plain line: what
 // holds for the whole line, and where the %s and colours of its first 160 bytes stand. Bytes
 // past the line's end count as NULs, which are none of the characters that matter.
 struct LineMarks {
@@ -27,6 +27,16 @@ struct LineMarks {
 
 // The line's marks into `marks`.
 void MarkLine(std::string_view line, LineMarks& marks);
+
+// How many bytes a block of the pass takes: the widest the host has unless MarkAt says
+// otherwise. Every width gives the same marks.
+enum class MarkWidth { Sixteen, ThirtyTwo };
+
+// Whether the host can mark lines at `width`.
+bool HostMarks(MarkWidth width);
+// Marks lines at `width` from now on, or at sixteen where the host cannot; for the tests,
+// which hold every width to the same notes.
+void MarkAt(MarkWidth width);
 
 // What the ^n and |nn wholly within the first `cut` bytes hide, `cut` at most 160.
 std::size_t HiddenBefore(const LineMarks& marks, std::size_t cut);
