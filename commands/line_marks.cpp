@@ -1,6 +1,7 @@
 #include "commands/line_marks.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -28,12 +29,31 @@ template <> struct Vectors<32> {
     using Halves = std::uint64_t __attribute__((vector_size(32)));
 };
 
+// Every byte value spread over a vector of each width. GCC 12 builds each such constant from
+// a general register at every use in an AVX2 loop; taken from this table through a pointer it
+// cannot see into, they stay operands in memory.
+template <std::size_t Width> struct Spread {
+    std::array<typename Vectors<Width>::Bytes, 256> of;
+};
+template <std::size_t Width> constexpr Spread<Width> SpreadBytes = [] {
+    Spread<Width> spread{};
+    for (std::size_t c = 0; c < 256; ++c) {
+        spread.of[c] = typename Vectors<Width>::Bytes{} + static_cast<std::uint8_t>(c);
+    }
+    return spread;
+}();
+
 // A block of `Width` bytes of a line, and the tests on it. Every function is inlined into the
 // pass of its width, so that a pass built for a wider vector unit is that unit's code alone.
 template <std::size_t Width> struct Block {
     using Bytes = typename Vectors<Width>::Bytes;
     using Halves = typename Vectors<Width>::Halves;
     static constexpr std::size_t Words = Width / 8;
+
+    const Spread<Width>& spread;
+
+    // `c` in every byte.
+    [[gnu::always_inline]] Bytes all(unsigned char c) const { return spread.of[c]; }
 
     [[gnu::always_inline]] static Bytes load(const char* at) {
         Bytes b;
@@ -42,18 +62,17 @@ template <std::size_t Width> struct Block {
     }
 
     // All ones in each byte where the test holds.
-    [[gnu::always_inline]] static Bytes equal(Bytes b, unsigned char c) {
-        return static_cast<Bytes>(b == c);
+    [[gnu::always_inline]] Bytes equal(Bytes b, unsigned char c) const {
+        return static_cast<Bytes>(b == all(c));
     }
-    [[gnu::always_inline]] static Bytes below(Bytes b, unsigned char c) {
-        return static_cast<Bytes>(b < c);
+    [[gnu::always_inline]] Bytes below(Bytes b, unsigned char c) const {
+        return static_cast<Bytes>(b < all(c));
     }
-    [[gnu::always_inline]] static Bytes digits(Bytes b) {
-        return below(b - static_cast<unsigned char>('0'), 10);
+    // Whether each byte is from `first` to `last`.
+    [[gnu::always_inline]] Bytes within(Bytes b, unsigned char first, unsigned char last) const {
+        return below(b - all(first), static_cast<unsigned char>(last - first + 1));
     }
-    [[gnu::always_inline]] static Bytes letters(Bytes lower) {
-        return below(lower - static_cast<unsigned char>('a'), 26);
-    }
+    [[gnu::always_inline]] Bytes digits(Bytes b) const { return within(b, '0', '9'); }
 
     [[gnu::always_inline]] static bool any(Bytes b) {
         const Halves halves = reinterpret_cast<Halves>(b);
@@ -122,35 +141,32 @@ template <std::size_t Width> struct Sums {
 
 // The block at `at`, the line's byte `i`: the three bytes after it can be read.
 template <std::size_t Width>
-[[gnu::always_inline]] inline void markBlock(const char* at, std::size_t i, Sums<Width>& sums,
-                                             LineMarks& marks) {
+[[gnu::always_inline]] inline void markBlock(const Block<Width>& b, const char* at, std::size_t i,
+                                             Sums<Width>& sums, LineMarks& marks) {
     using B = Block<Width>;
     using Bytes = typename B::Bytes;
     const Bytes here = B::load(at);
     const Bytes next = B::load(at + 1);
     const Bytes after = B::load(at + 2);
-    const Bytes percent = B::equal(here, '%');
+    const Bytes percent = b.equal(here, '%');
     // The placeholder letters, either case: S, R, G and H.
-    const Bytes lower = next | static_cast<unsigned char>(0x20);
-    const Bytes s = B::equal(lower, 's');
-    const Bytes r = B::equal(lower, 'r');
-    const Bytes gh = B::equal(lower, 'g') | B::equal(lower, 'h');
+    const Bytes lower = next | b.all(0x20);
+    const Bytes s = b.equal(lower, 's');
+    const Bytes r = b.equal(lower, 'r');
+    const Bytes gh = b.equal(lower, 'g') | b.equal(lower, 'h');
     const Bytes dropped = percent & ~(s | r | gh);
-    const Bytes digit = B::digits(next);
-    const Bytes caret = B::equal(here, '^') & digit;
-    const Bytes pipe = B::equal(here, '|') & digit & B::digits(after);
+    const Bytes digit = b.digits(next);
+    const Bytes caret = b.equal(here, '^') & digit;
+    const Bytes pipe = b.equal(here, '|') & digit & b.digits(after);
     // A name less its %X: "Sender" 4, "Receiver" 6, "his" and "him" 1; a dropped % -1, a ^n
     // -2, a |nn -3. A byte starts one of them at most.
-    sums.growth += (percent & ((s & 4) | (r & 6) | (gh & 1))) | dropped |
-                   (caret & static_cast<unsigned char>(0xFE)) |
-                   (pipe & static_cast<unsigned char>(0xFD));
+    sums.growth += (percent & ((s & b.all(4)) | (r & b.all(6)) | (gh & b.all(1)))) | dropped |
+                   (caret & b.all(0xFE)) | (pipe & b.all(0xFD));
     // A tab, a line feed, a form feed or a CR: 9 to 13 but 11.
-    const Bytes stop =
-        B::below(here - static_cast<unsigned char>('\t'), 5) & ~B::equal(here, '\v');
+    const Bytes stop = b.within(here, '\t', '\r') & ~b.equal(here, '\v');
     // A letter behind the %, and behind that a letter, a digit, #, + or - or another byte
     // from # to z: more than MCI's codes, never fewer.
-    const Bytes code = percent & B::letters(lower) &
-                       B::below(after - static_cast<unsigned char>('#'), 'z' - '#' + 1);
+    const Bytes code = percent & b.within(lower, 'a', 'z') & b.within(after, '#', 'z');
     sums.stops |= stop;
     sums.codes |= code;
     sums.dropped |= dropped;
@@ -161,11 +177,11 @@ template <std::size_t Width>
     }
     static_assert(Kept % Width == 0, "a block is marked whole or not at all");
     if (i < Kept) {
-        const Bytes hidden = (caret & 2) | (pipe & 3);
+        const Bytes hidden = (caret & b.all(2)) | (pipe & b.all(3));
         std::memcpy(marks.hiddenAt.data() + i, &hidden, Width);
-        const Bytes tens = static_cast<Bytes>(next > static_cast<unsigned char>('2'));
-        const Bytes units = static_cast<Bytes>(after > static_cast<unsigned char>('3'));
-        sums.noColours |= pipe & (tens | (B::equal(next, '2') & units));
+        const Bytes tens = static_cast<Bytes>(next > b.all('2'));
+        const Bytes units = static_cast<Bytes>(after > b.all('3'));
+        sums.noColours |= pipe & (tens | (b.equal(next, '2') & units));
     }
     if (++sums.blocks == 16) {
         sums.addUp(marks);
@@ -175,6 +191,8 @@ template <std::size_t Width>
 template <std::size_t Width>
 [[gnu::always_inline]] inline void markLineBy(std::string_view line, LineMarks& marks) {
     using B = Block<Width>;
+    static const Spread<Width>* volatile spread = &SpreadBytes<Width>;
+    const B b{*spread};
     // Only the line's own bytes of hiddenAt count: they are all set.
     marks.growth = 0;
     marks.percents = {};
@@ -184,12 +202,12 @@ template <std::size_t Width>
     constexpr std::size_t After = 3;
     std::size_t i = 0;
     for (; i + Width + After <= size; i += Width) {
-        markBlock(line.data() + i, i, sums, marks);
+        markBlock(b, line.data() + i, i, sums, marks);
     }
     for (; i < size; i += Width) {
         char padded[Width + After] = {};
         std::memcpy(padded, line.data() + i, std::min(size, i + Width + After) - i);
-        markBlock(padded, i, sums, marks);
+        markBlock(b, padded, i, sums, marks);
     }
     sums.addUp(marks);
     marks.stops = B::any(sums.stops);
@@ -267,7 +285,7 @@ std::size_t HiddenBefore(const LineMarks& marks, std::size_t cut) {
     constexpr Bytes Places = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     Bytes last;
     std::memcpy(&last, marks.hiddenAt.data() + i, Width);
-    total += last & B::below(Places, static_cast<unsigned char>(whole - i));
+    total += last & static_cast<Bytes>(Places < static_cast<unsigned char>(whole - i));
     // No more is hidden than there are bytes, at most 160: no byte of the halves' sum
     // carries into the next, and a multiplication sums their bytes into the top one.
     const auto halves = reinterpret_cast<B::Halves>(total);
