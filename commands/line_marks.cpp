@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 // Sixteen bytes (thirty-two where the host has AVX2) are handled as one value of GCC's and
 // Clang's vector types, which become the host's vector instructions where it has them (SSE2
@@ -32,10 +33,9 @@ template <> struct Vectors<32> {
 // Every byte value spread over a vector of each width. GCC 12 builds each such constant from
 // a general register at every use in an AVX2 loop; taken from this table through a pointer it
 // cannot see into, they stay operands in memory.
-template <std::size_t Width> struct Spread {
-    std::array<typename Vectors<Width>::Bytes, 256> of;
-};
-template <std::size_t Width> constexpr Spread<Width> SpreadBytes = [] {
+template <std::size_t Width> struct Spread { std::array<typename Vectors<Width>::Bytes, 256> of; };
+template <std::size_t Width>
+constexpr Spread<Width> SpreadBytes = [] {
     Spread<Width> spread{};
     for (std::size_t c = 0; c < 256; ++c) {
         spread.of[c] = typename Vectors<Width>::Bytes{} + static_cast<std::uint8_t>(c);
@@ -126,7 +126,7 @@ template <std::size_t Width> struct Sums {
     typename B::Bytes stops{};
     typename B::Bytes codes{};
     typename B::Bytes dropped{};
-    typename B::Bytes noColours{}; // within the first 160 bytes
+    typename B::Bytes noColours{}; // in blocks starting within the first 160 bytes
     int blocks = 0;
 
     [[gnu::always_inline]] void addUp(LineMarks& marks) {
@@ -139,15 +139,53 @@ template <std::size_t Width> struct Sums {
     }
 };
 
-// The block at `at`, the line's byte `i`: the three bytes after it can be read.
+// A block's bytes, and the bytes one and two places behind each.
+template <std::size_t Width> struct Lanes {
+    typename Vectors<Width>::Bytes here;
+    typename Vectors<Width>::Bytes next;
+    typename Vectors<Width>::Bytes after;
+};
+
+// Each lane's place in the block.
+template <std::size_t Width, std::size_t... K>
+constexpr typename Vectors<Width>::Bytes placesOf(std::index_sequence<K...>) {
+    return typename Vectors<Width>::Bytes{static_cast<std::uint8_t>(K)...};
+}
 template <std::size_t Width>
-[[gnu::always_inline]] inline void markBlock(const Block<Width>& b, const char* at, std::size_t i,
+constexpr
+    typename Vectors<Width>::Bytes Places = placesOf<Width>(std::make_index_sequence<Width>());
+
+// The bytes `By` places on, NULs coming in behind.
+template <std::size_t By, std::size_t Width, std::size_t... K>
+[[gnu::always_inline]] inline typename Vectors<Width>::Bytes
+shiftedBy(typename Vectors<Width>::Bytes v, std::index_sequence<K...>) {
+    return __builtin_shufflevector(v, typename Vectors<Width>::Bytes{}, (K + By)...);
+}
+
+// The %s of the block at `at`, `width` bits, into their places among the marks: `at` need
+// not be a multiple of the width.
+inline void markPercents(LineMarks& marks, std::uint64_t bits, std::size_t at, std::size_t width) {
+    const std::size_t word = at / 64;
+    const std::size_t shift = at % 64;
+    if (word < marks.percents.size()) {
+        marks.percents[word] |= bits << shift;
+        if (shift + width > 64 && word + 1 < marks.percents.size()) {
+            marks.percents[word + 1] |= bits >> (64 - shift);
+        }
+    }
+}
+
+// The block at the line's byte `at`, of which only the lanes in `fresh` have not been marked
+// before. Everything but the growth holds alike for a lane marked twice.
+template <std::size_t Width>
+[[gnu::always_inline]] inline void markBlock(const Block<Width>& b, const Lanes<Width>& lanes,
+                                             std::size_t at, typename Vectors<Width>::Bytes fresh,
                                              Sums<Width>& sums, LineMarks& marks) {
     using B = Block<Width>;
     using Bytes = typename B::Bytes;
-    const Bytes here = B::load(at);
-    const Bytes next = B::load(at + 1);
-    const Bytes after = B::load(at + 2);
+    const Bytes here = lanes.here;
+    const Bytes next = lanes.next;
+    const Bytes after = lanes.after;
     const Bytes percent = b.equal(here, '%');
     // The placeholder letters, either case: S, R, G and H.
     const Bytes lower = next | b.all(0x20);
@@ -160,8 +198,8 @@ template <std::size_t Width>
     const Bytes pipe = b.equal(here, '|') & digit & b.digits(after);
     // A name less its %X: "Sender" 4, "Receiver" 6, "his" and "him" 1; a dropped % -1, a ^n
     // -2, a |nn -3. A byte starts one of them at most.
-    sums.growth += (percent & ((s & b.all(4)) | (r & b.all(6)) | (gh & b.all(1)))) | dropped |
-                   (caret & b.all(0xFE)) | (pipe & b.all(0xFD));
+    sums.growth += fresh & ((percent & ((s & b.all(4)) | (r & b.all(6)) | (gh & b.all(1)))) |
+                            dropped | (caret & b.all(0xFE)) | (pipe & b.all(0xFD)));
     // A tab, a line feed, a form feed or a CR: 9 to 13 but 11.
     const Bytes stop = b.within(here, '\t', '\r') & ~b.equal(here, '\v');
     // A letter behind the %, and behind that a letter, a digit, #, + or - or another byte
@@ -170,15 +208,10 @@ template <std::size_t Width>
     sums.stops |= stop;
     sums.codes |= code;
     sums.dropped |= dropped;
-    constexpr std::size_t PerWord = 64 / Width;
-    if (i < 64 * marks.percents.size()) {
-        const std::size_t block = i / Width;
-        marks.percents[block / PerWord] |= B::bits(percent) << (Width * (block % PerWord));
-    }
-    static_assert(Kept % Width == 0, "a block is marked whole or not at all");
-    if (i < Kept) {
+    markPercents(marks, B::bits(percent), at, Width);
+    if (at < Kept) {
         const Bytes hidden = (caret & b.all(2)) | (pipe & b.all(3));
-        std::memcpy(marks.hiddenAt.data() + i, &hidden, Width);
+        std::memcpy(marks.hiddenAt.data() + at, &hidden, Width);
         const Bytes tens = static_cast<Bytes>(next > b.all('2'));
         const Bytes units = static_cast<Bytes>(after > b.all('3'));
         sums.noColours |= pipe & (tens | (b.equal(next, '2') & units));
@@ -191,23 +224,44 @@ template <std::size_t Width>
 template <std::size_t Width>
 [[gnu::always_inline]] inline void markLineBy(std::string_view line, LineMarks& marks) {
     using B = Block<Width>;
+    using Bytes = typename B::Bytes;
     static const Spread<Width>* volatile spread = &SpreadBytes<Width>;
     const B b{*spread};
-    // Only the line's own bytes of hiddenAt count: they are all set.
+    constexpr auto Lane = std::make_index_sequence<Width>();
+    constexpr Bytes every = ~Bytes{};
     marks.growth = 0;
     marks.percents = {};
     Sums<Width> sums;
+    const char* const data = line.data();
     const std::size_t size = line.size();
-    // A block reads up to three bytes after it: the last are copied with NULs behind them.
-    constexpr std::size_t After = 3;
+    static_assert(Kept % Width == 0, "a whole block lies within the first 160 bytes or none");
+    // A block reads the two bytes after it.
     std::size_t i = 0;
-    for (; i + Width + After <= size; i += Width) {
-        markBlock(b, line.data() + i, i, sums, marks);
+    for (; i + Width + 2 <= size; i += Width) {
+        markBlock(b, {B::load(data + i), B::load(data + i + 1), B::load(data + i + 2)}, i, every,
+                  sums, marks);
     }
-    for (; i < size; i += Width) {
-        char padded[Width + After] = {};
-        std::memcpy(padded, line.data() + i, std::min(size, i + Width + After) - i);
-        markBlock(b, padded, i, sums, marks);
+    if (i + Width + 1 == size) {
+        const Bytes next = B::load(data + i + 1);
+        markBlock(b, {B::load(data + i), next, shiftedBy<1, Width>(next, Lane)}, i, every, sums,
+                  marks);
+        i += Width;
+    }
+    if (i < size && size >= Width) {
+        // The last block is the line's last bytes, NULs behind them: read from the line itself
+        // (a copy would stall the loads on its stores), some of it marked already.
+        const std::size_t at = size - Width;
+        const Bytes here = B::load(data + at);
+        const Bytes fresh = ~b.below(Places<Width>, static_cast<unsigned char>(i - at));
+        markBlock(b, {here, shiftedBy<1, Width>(here, Lane), shiftedBy<2, Width>(here, Lane)}, at,
+                  fresh, sums, marks);
+    } else if (i < size) {
+        // A line shorter than a block, copied with NULs behind it.
+        char padded[Width] = {};
+        std::memcpy(padded, data, size);
+        const Bytes here = B::load(padded);
+        markBlock(b, {here, shiftedBy<1, Width>(here, Lane), shiftedBy<2, Width>(here, Lane)}, 0,
+                  every, sums, marks);
     }
     sums.addUp(marks);
     marks.stops = B::any(sums.stops);
