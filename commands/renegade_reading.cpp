@@ -189,10 +189,15 @@ constexpr bool isDigit(char c) {
 // One character on its way to the caller, with the place in the line it came from. Only
 // characters of the line itself take part in later codes; values and names never do.
 struct Cell {
-    char c;
-    int from;          // index in the line; -1 for the "^0" in front
-    bool typed;        // from the line, not a value or a name
-    bool shows = true; // false for what prints nothing (a form feed, CR LF)
+    Cell() = default;
+    constexpr Cell(char character, int place, bool fromLine, bool visible = true)
+        : from(place), c(character), typed(fromLine), shows(visible) {}
+
+    // In this order a cell takes eight bytes, not twelve: the passes go over many.
+    int from = 0; // index in the line; -1 for the "^0" in front
+    char c = 0;
+    bool typed = false; // from the line, not a value or a name
+    bool shows = true;  // false for what prints nothing (a form feed, CR LF)
 };
 using Cells = std::vector<Cell>;
 
