@@ -296,7 +296,16 @@ MarkPass passFor(MarkWidth width) {
     return markLine16;
 }
 
-std::atomic<MarkPass> Pass{passFor(MarkWidth::ThirtyTwo)};
+// The first line marked chooses the pass, the widest the host has; set before any other
+// code runs, so that no order of start-up can find it unset.
+void chooseAndMark(std::string_view line, LineMarks& marks);
+std::atomic<MarkPass> Pass{chooseAndMark};
+
+void chooseAndMark(std::string_view line, LineMarks& marks) {
+    const MarkPass pass = passFor(MarkWidth::ThirtyTwo);
+    Pass.store(pass, std::memory_order_relaxed);
+    pass(line, marks);
+}
 
 } // namespace
 
