@@ -189,10 +189,15 @@ constexpr bool isDigit(char c) {
 // One character on its way to the caller, with the place in the line it came from. Only
 // characters of the line itself take part in later codes; values and names never do.
 struct Cell {
-    char c;
-    int from;          // index in the line; -1 for the "^0" in front
-    bool typed;        // from the line, not a value or a name
-    bool shows = true; // false for what prints nothing (a form feed, CR LF)
+    Cell() = default;
+    constexpr Cell(char character, int place, bool fromLine, bool visible = true)
+        : from(place), c(character), typed(fromLine), shows(visible) {}
+
+    // In this order a cell takes eight bytes, not twelve: the passes go over many.
+    int from = 0; // index in the line; -1 for the "^0" in front
+    char c = 0;
+    bool typed = false; // from the line, not a value or a name
+    bool shows = true;  // false for what prints nothing (a form feed, CR LF)
 };
 using Cells = std::vector<Cell>;
 
@@ -386,8 +391,17 @@ void throughTeleconference(std::string_view line, int k, Reading& r) {
     }
 }
 
+// `length` characters of `text` from `at`, in quotes, onto `out`.
+void appendQuoted(std::string& out, std::string_view text, std::size_t at, std::size_t length) {
+    out += '"';
+    out += text.substr(at, length);
+    out += '"';
+}
+
 std::string quoted(std::string_view text, std::size_t at, std::size_t length) {
-    return "\"" + std::string(text.substr(at, length)) + "\"";
+    std::string out;
+    appendQuoted(out, text, at, length);
+    return out;
 }
 
 void secretNotes(std::string_view kept, const Reading& r, ReadingNoteList& notes) {
@@ -399,10 +413,12 @@ void secretNotes(std::string_view kept, const Reading& r, ReadingNoteList& notes
             continue;
         }
         said.push_back(code.value);
-        const std::string what = quoted(kept, static_cast<std::size_t>(code.from), 3);
-        notes.add(ReadingNote{NoteKind::Secret,
-                              r.exec ? what + " hands " + std::string(t.said) + " to the door!"
-                                     : what + " shows callers " + std::string(t.said) + "!"});
+        notes.add(NoteKind::Secret, [&](std::string& text) {
+            appendQuoted(text, kept, static_cast<std::size_t>(code.from), 3);
+            text += r.exec ? " hands " : " shows callers ";
+            text += t.said;
+            text += r.exec ? " to the door!" : "!";
+        });
     }
 }
 
@@ -647,9 +663,11 @@ void codeNote(std::string_view kept, const Reading& r, ReadingNoteList& notes) {
     for (const CodeAt& code : r.codes) {
         const ValueTraits& t = traits(code.value);
         if (!t.secret && r.reaches(code.from)) {
-            notes.add(ReadingNote{NoteKind::Code,
-                                  quoted(kept, static_cast<std::size_t>(code.from), 3) +
-                                      " is one of Renegade's own codes: " + std::string(t.said)});
+            notes.add(NoteKind::Code, [&](std::string& text) {
+                appendQuoted(text, kept, static_cast<std::size_t>(code.from), 3);
+                text += " is one of Renegade's own codes: ";
+                text += t.said;
+            });
             return;
         }
     }
@@ -1042,8 +1060,9 @@ void notesByCells(std::string_view line, int k, ReadingNoteList& notes) {
     secretNotes(kept, r, notes);
     if (r.exec) {
         // Nothing of it is shown: the rest goes to the door as typed, codes put in.
-        notes.add(ReadingNote{NoteKind::Exec, "Renegade runs a door (:EXEC) instead of showing "
-                                              "this line."});
+        notes.add(NoteKind::Exec, [](std::string& text) {
+            text += "Renegade runs a door (:EXEC) instead of showing this line.";
+        });
         return;
     }
     const Display d = display(r.shown);
@@ -1059,8 +1078,9 @@ void notesByCells(std::string_view line, int k, ReadingNoteList& notes) {
         pipeNote(notes, r.shown[*d.noColour + 1].c, r.shown[*d.noColour + 2].c);
     }
     if (d.tab) {
-        notes.add(ReadingNote{NoteKind::Tab, "Renegade sends a tab as it is: callers' terminals "
-                                             "move to the next tab stop."});
+        notes.add(NoteKind::Tab, [](std::string& text) {
+            text += "Renegade sends a tab as it is: callers' terminals move to the next tab stop.";
+        });
     }
 }
 

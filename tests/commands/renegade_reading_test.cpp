@@ -1,3 +1,4 @@
+#include "commands/line_marks.h"
 #include "commands/renegade_reading.h"
 #include "support/test_console.h"
 
@@ -28,6 +29,18 @@ namespace {
 
 void PrintTo(const NoteCase& c, std::ostream* os) {
     *os << c.what;
+}
+
+// `check` with plain lines marked at each width the host has; the widest is used again after.
+template <typename Check> void AtEveryMarkWidth(Check check) {
+    for (const MarkWidth width : {MarkWidth::Sixteen, MarkWidth::ThirtyTwo}) {
+        if (HostMarks(width)) {
+            SCOPED_TRACE(width == MarkWidth::Sixteen ? "16 bytes a block" : "32 bytes a block");
+            MarkAt(width);
+            check();
+        }
+    }
+    MarkAt(MarkWidth::ThirtyTwo);
 }
 
 std::string Repeated(std::string_view piece, std::size_t times) {
@@ -293,18 +306,21 @@ TEST(RenegadeNotes, OfPlainLinesAreThoseReadCharacterByCharacter) {
         }
         drawn.push_back(line);
     }
-    for (const std::string& line : drawn) {
-        for (int k = 1; k <= 4; ++k) {
-            EXPECT_EQ(RenegadeReadingNotes(line, k), RenegadeReadingNotesByCells(line, k))
-                << "line " << k << ": " << line;
+    AtEveryMarkWidth([&] {
+        for (const std::string& line : drawn) {
+            for (int k = 1; k <= 4; ++k) {
+                EXPECT_EQ(RenegadeReadingNotes(line, k), RenegadeReadingNotesByCells(line, k))
+                    << "line " << k << ": " << line;
+            }
         }
-    }
+    });
 }
 
-// Plain lines are read sixteen bytes at a time, each block looking up to two bytes ahead, the
-// %s of the first 256 bytes and the colours of the first 160 marked by place: whatever stands
-// across a block's edge, at the 160 or the 256, and whatever byte follows a %, the notes are
-// those of the reading a character at a time.
+// Plain lines are read sixteen or thirty-two bytes at a time, each block looking up to two
+// bytes ahead, the last block ending where the line ends, the %s of the first 256 bytes and
+// the colours of the first 160 marked by place: whatever stands across a block's edge, at the
+// 160 or the 256, and whatever byte follows a %, the notes are those of the reading a
+// character at a time.
 TEST(RenegadeNotes, OfPlainLinesAgreeWhereverTheirBytesFall) {
     const std::vector<std::string> pieces = {"%S",  "%r",  "%x",  "%",   "^5",   "^",    "|24",
                                              "|23", "|2",  "|",   "^%5", "|%12", "|1%2", "%%S",
@@ -334,12 +350,14 @@ TEST(RenegadeNotes, OfPlainLinesAgreeWhereverTheirBytesFall) {
     lines.push_back(Repeated("%Rx|12", 120));
     lines.push_back(Repeated("%S", 300) + "%");
     lines.push_back(Repeated("|30^", 200));
-    for (const std::string& line : lines) {
-        for (int k = 1; k <= 4; ++k) {
-            EXPECT_EQ(RenegadeReadingNotes(line, k), RenegadeReadingNotesByCells(line, k))
-                << "line " << k << ": " << line;
+    AtEveryMarkWidth([&] {
+        for (const std::string& line : lines) {
+            for (int k = 1; k <= 4; ++k) {
+                EXPECT_EQ(RenegadeReadingNotes(line, k), RenegadeReadingNotesByCells(line, k))
+                    << "line " << k << ": " << line;
+            }
         }
-    }
+    });
 }
 
 TEST(TeleconferenceCommand, NamesTheTeleconferenceTakesAsItsOwn) {
