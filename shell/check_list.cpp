@@ -194,8 +194,8 @@ void appendShownName(std::string& text, std::string_view name) {
     }
 }
 
-// One line of the report: where in the file, about which record, what. The what is kept in
-// the report's own text of the record, so that an entry costs no string of its own.
+// One line of the report: where in the file, about which record, what. It is written into
+// the block to be sent as it comes, and moved only when it came out of order.
 struct Entry {
     int line;
     std::string_view tag;
@@ -204,6 +204,10 @@ struct Entry {
     std::size_t from = 0;
     std::size_t length = 0;
 };
+
+bool before(const Entry& a, const Entry& b) {
+    return a.line < b.line || (a.line == b.line && a.rank < b.rank);
+}
 
 // A note's sentence in the report stops short of its full stop, where the tag follows.
 void appendSentence(std::string& text, std::string_view note) {
@@ -245,10 +249,19 @@ public:
             appendShownName(name_, name);
             name_ += ": ";
         }
-        entry.from = texts_.size();
-        what(texts_);
-        entry.length = texts_.size() - entry.from;
+        entry.from = chunk_.size();
+        chunk_ += pathColon_;
+        appendNumber(chunk_, static_cast<std::size_t>(entry.line));
+        chunk_ += name_;
+        what(chunk_);
+        chunk_ += " [";
+        chunk_ += entry.tag;
+        chunk_ += "]\n";
+        entry.length = chunk_.size() - entry.from;
+        inOrder_ = inOrder_ && (entries_.empty() || !before(entry, entries_.back()));
         entries_.push_back(entry);
+        ++findings_;
+        fatal_ += entry.fatal ? 1 : 0;
     }
 
     CheckEnd finish(int actions) {
@@ -272,11 +285,20 @@ private:
     static constexpr std::size_t Block = 64 * 1024;
 
     void endRecord() {
+        if (!inOrder_) {
+            reorder();
+        }
+        entries_.clear();
+        inOrder_ = true;
+        if (chunk_.size() >= Block) {
+            send();
+        }
+    }
+
+    // The record's lines, all at the block's end, put in order.
+    void reorder() {
         // A stable insertion sort: a record has a few entries, and std::stable_sort would
         // take a buffer from the heap for each.
-        const auto before = [](const Entry& a, const Entry& b) {
-            return a.line < b.line || (a.line == b.line && a.rank < b.rank);
-        };
         for (std::size_t i = 1; i < entries_.size(); ++i) {
             const Entry entry = entries_[i];
             std::size_t j = i;
@@ -285,21 +307,14 @@ private:
             }
             entries_[j] = entry;
         }
+        const std::size_t start =
+            std::min_element(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+                return a.from < b.from;
+            })->from;
+        lines_.assign(chunk_, start);
+        chunk_.resize(start);
         for (const Entry& entry : entries_) {
-            chunk_ += pathColon_;
-            appendNumber(chunk_, static_cast<std::size_t>(entry.line));
-            chunk_ += name_;
-            chunk_.append(texts_, entry.from, entry.length);
-            chunk_ += " [";
-            chunk_ += entry.tag;
-            chunk_ += "]\n";
-            ++findings_;
-            fatal_ += entry.fatal ? 1 : 0;
-        }
-        entries_.clear();
-        texts_.clear();
-        if (chunk_.size() >= Block) {
-            send();
+            chunk_.append(lines_, entry.from - start, entry.length);
         }
     }
 
@@ -312,8 +327,9 @@ private:
     const CheckOutput& output_;
     int nameLine_ = 0;
     std::string name_;
-    std::vector<Entry> entries_;
-    std::string texts_; // the whats of the record's entries, one after another
+    std::vector<Entry> entries_; // the record's, their lines at the block's end
+    bool inOrder_ = true;
+    std::string lines_; // the record's lines while they are put in order
     std::string chunk_;
     int findings_ = 0;
     int fatal_ = 0;
