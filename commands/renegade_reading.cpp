@@ -222,28 +222,42 @@ struct CodeAt {
     Value value;
 };
 
+// A CR, a line feed or a form feed moves the cursor or clears the screen, and shows nothing.
+constexpr bool shows(char c) {
+    return c != '\r' && c != '\n' && c != '\f';
+}
+
 // MCI in COMMON.PAS looks at a % only with two characters behind it, and goes on behind
-// those three whether it knew them or not.
-void mci(const Cells& in, Cells& out, std::vector<CodeAt>* codes = nullptr) {
-    out.clear();
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        if (!isTyped(in, i, '%') || i + 2 >= in.size()) {
-            out.push_back(in[i]);
+// those three whether it knew them or not. It reads the line's own characters, so the cells
+// start from its bytes.
+void mci(std::string_view text, Cells& out, std::vector<CodeAt>* codes = nullptr) {
+    // What MCI gives is never longer than what it reads: a value takes at most three cells.
+    out.resize(text.size());
+    Cell* cell = out.data();
+    const auto typed = [&](std::size_t j) {
+        *cell++ = {text[j], static_cast<int>(j), true, shows(text[j])};
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] != '%' || i + 2 >= text.size()) {
+            typed(i++);
             continue;
         }
-        if (const auto value = codeValue(in[i + 1].c, in[i + 2].c)) {
+        if (const auto value = codeValue(text[i + 1], text[i + 2])) {
             const ValueTraits& t = traits(*value);
-            out.insert(out.end(), static_cast<std::size_t>(t.cells),
-                       Cell{'v', in[i].from, false, t.shows});
+            for (int n = 0; n < t.cells; ++n) {
+                *cell++ = {'v', static_cast<int>(i), false, t.shows};
+            }
             if (codes) {
-                codes->push_back({in[i].from, *value});
+                codes->push_back({static_cast<int>(i), *value});
             }
         } else {
-            out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(i),
-                       in.begin() + static_cast<std::ptrdiff_t>(i + 3));
+            typed(i);
+            typed(i + 1);
+            typed(i + 2);
         }
-        i += 2;
+        i += 3;
     }
+    out.resize(static_cast<std::size_t>(cell - out.data()));
 }
 
 // The name ActionMCI puts in for the % at `i`, if the character after it is a
@@ -307,23 +321,12 @@ Display display(const Cells& cells) {
     return d;
 }
 
-// A CR, a line feed or a form feed moves the cursor or clears the screen, and shows nothing.
-constexpr bool shows(char c) {
-    return c != '\r' && c != '\n' && c != '\f';
-}
-
-void typedCells(std::string_view text, Cells& cells) {
-    cells.resize(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        cells[i] = {text[i], static_cast<int>(i), true, shows(text[i])};
-    }
-}
 
 // A line's way to the callers of line `k`, with every store into 160 characters or none.
 struct Reading {
     std::vector<CodeAt> codes; // as MCI took them, in the part it read
     std::vector<int> dropped;  // each % ActionMCI dropped
-    Cells typed;               // the line's characters as read
+    Cells named;               // ActionMCI's output
     Cells afterMci;            // what the :EXEC test and the door see
     Cells shown;               // what goes to the caller
     int reach = Nowhere;       // nothing from here on in the line reaches callers
@@ -357,8 +360,7 @@ void throughTeleconference(std::string_view line, int k, Reading& r) {
     r.dropped.clear();
     r.shown.clear();
     r.reach = r.mciReach = Nowhere;
-    typedCells(line.substr(0, std::min(line.size(), limit)), r.typed);
-    mci(r.typed, r.afterMci, &r.codes);
+    mci(line.substr(0, std::min(line.size(), limit)), r.afterMci, &r.codes);
     keep(r.afterMci, limit, r.mciReach);
     r.reach = r.mciReach;
     const std::size_t exec = std::min<std::size_t>(r.afterMci.size(), 5);
@@ -374,10 +376,10 @@ void throughTeleconference(std::string_view line, int k, Reading& r) {
         r.shown.push_back({c, -1, true});
     }
     // The names go behind the "^0"; their own store into 160 counts them alone.
-    r.typed.clear();
-    actionMci(r.afterMci, r.typed, &r.dropped);
-    keep(r.typed, limit, r.reach);
-    r.shown.insert(r.shown.end(), r.typed.begin(), r.typed.end());
+    r.named.clear();
+    actionMci(r.afterMci, r.named, &r.dropped);
+    keep(r.named, limit, r.reach);
+    r.shown.insert(r.shown.end(), r.named.begin(), r.named.end());
     // The sender's line is printed as it is, the receiver's sent as a whole string; the
     // others' is stored into an AStr first.
     if (k == 2 || k == 3) {
@@ -579,11 +581,9 @@ constexpr std::size_t UncutInCells = 4096;
 // As display(): the characters that show, of the whole line read without any 160.
 std::size_t shownUncut(std::string_view line) {
     if (line.size() <= UncutInCells) {
-        thread_local Cells typed;
         thread_local Cells afterMci;
         thread_local Cells shown;
-        typedCells(line, typed);
-        mci(typed, afterMci);
+        mci(line, afterMci);
         shown.clear();
         for (const char c : ColourPrefix) {
             shown.push_back({c, -1, true});
@@ -635,15 +635,18 @@ std::optional<std::size_t> splitCode(std::string_view line) {
     if (line.size() <= RenegadeLineLength) {
         return std::nullopt;
     }
-    // Their memory is used again from line to line.
-    thread_local std::vector<CodeAt> codes;
-    thread_local Cells typed;
-    thread_local Cells afterMci;
-    codes.clear();
-    typedCells(line.substr(0, RenegadeLineLength + 2), typed);
-    mci(typed, afterMci, &codes);
-    if (!codes.empty() && static_cast<std::size_t>(codes.back().from) + 3 > RenegadeLineLength) {
-        return static_cast<std::size_t>(codes.back().from);
+    // MCI's walk over the bytes it reads with two more behind the 160; only the last code
+    // it takes can stand across the 160.
+    const std::string_view read = line.substr(0, RenegadeLineLength + 2);
+    std::optional<std::size_t> last;
+    for (std::size_t i = read.find('%'); i != std::string_view::npos && i + 2 < read.size();
+         i = read.find('%', i + 3)) {
+        if (codeValue(read[i + 1], read[i + 2])) {
+            last = i;
+        }
+    }
+    if (last && *last + 3 > RenegadeLineLength) {
+        return last;
     }
     return std::nullopt;
 }
