@@ -194,10 +194,11 @@ struct Cell {
         : from(place), c(character), typed(fromLine), shows(visible) {}
 
     // In this order a cell takes eight bytes, not twelve: the passes go over many.
-    int from = 0; // index in the line; -1 for the "^0" in front
-    char c = 0;
-    bool typed = false; // from the line, not a value or a name
-    bool shows = true;  // false for what prints nothing (a form feed, CR LF)
+    // No initial values: cells made room for ahead of their writing are only zeroed.
+    int from; // index in the line; -1 for the "^0" in front
+    char c;
+    bool typed; // from the line, not a value or a name
+    bool shows; // false for what prints nothing (a form feed, CR LF)
 };
 using Cells = std::vector<Cell>;
 
@@ -326,14 +327,14 @@ Display display(const Cells& cells) {
 struct Reading {
     std::vector<CodeAt> codes; // as MCI took them, in the part it read
     std::vector<int> dropped;  // each % ActionMCI dropped
-    Cells named;               // ActionMCI's output
     Cells afterMci;            // what the :EXEC test and the door see
     Cells shown;               // what goes to the caller
     int reach = Nowhere;       // nothing from here on in the line reaches callers
     int mciReach = Nowhere;    // the same for what MCI's own store keeps
     bool exec = false;
 
-    std::vector<bool> inShown; // by place in the line: whether a cell from there is shown
+    // By place in the line: whether a cell from there is shown.
+    std::array<bool, RenegadeLineLength> inShown{};
 
     // Whether what starts at `from` in the line still reaches callers.
     bool reaches(int from) const {
@@ -376,16 +377,14 @@ void throughTeleconference(std::string_view line, int k, Reading& r) {
         r.shown.push_back({c, -1, true});
     }
     // The names go behind the "^0"; their own store into 160 counts them alone.
-    r.named.clear();
-    actionMci(r.afterMci, r.named, &r.dropped);
-    keep(r.named, limit, r.reach);
-    r.shown.insert(r.shown.end(), r.named.begin(), r.named.end());
+    actionMci(r.afterMci, r.shown, &r.dropped);
+    keep(r.shown, ColourPrefix.size() + limit, r.reach);
     // The sender's line is printed as it is, the receiver's sent as a whole string; the
     // others' is stored into an AStr first.
     if (k == 2 || k == 3) {
         keep(r.shown, limit, r.reach);
     }
-    r.inShown.assign(limit, false);
+    r.inShown.fill(false);
     for (const Cell& c : r.shown) {
         if (c.from >= 0) {
             r.inShown[static_cast<std::size_t>(c.from)] = true;
