@@ -175,6 +175,14 @@ constexpr std::array<NoteTag, 8> NoteTags{{
 
 constexpr std::string_view CommandTag = "command";
 
+// A report line's tag is framed in a small buffer of its own.
+constexpr std::size_t MaxTagLength = 16;
+static_assert(std::all_of(FindingTags.begin(), FindingTags.end(),
+                          [](const FindingTag& t) { return t.tag.size() <= MaxTagLength; }) &&
+              std::all_of(NoteTags.begin(), NoteTags.end(),
+                          [](const NoteTag& t) { return t.tag.size() <= MaxTagLength; }) &&
+              CommandTag.size() <= MaxTagLength);
+
 template <typename Table, typename Kind> std::string_view tagOf(const Table& table, Kind kind) {
     return std::find_if(table.begin(), table.end(),
                         [kind](const auto& t) { return t.kind == kind; })
@@ -220,10 +228,10 @@ void appendSentence(std::string& text, std::string_view note) {
 // Which action line a note is about comes after it, so that a number the note starts with
 // comes first.
 void appendNoteText(std::string& text, std::string_view note, int k) {
+    static constexpr std::array<std::string_view, 4> ActionLines{
+        " (action line 1)", " (action line 2)", " (action line 3)", " (action line 4)"};
     appendSentence(text, note);
-    text += " (action line ";
-    appendNumber(text, static_cast<std::size_t>(k));
-    text += ')';
+    text += ActionLines[static_cast<std::size_t>(k - 1)];
 }
 
 // The report of one list, written a record at a time: a record's fatal faults come to light
@@ -254,9 +262,14 @@ public:
         appendNumber(chunk_, static_cast<std::size_t>(entry.line));
         chunk_ += name_;
         what(chunk_);
-        chunk_ += " [";
-        chunk_ += entry.tag;
-        chunk_ += "]\n";
+        // The tag and the line's end in one append.
+        char tag[MaxTagLength + 4];
+        const std::size_t tagLength = entry.tag.size() + 4;
+        tag[0] = ' ';
+        tag[1] = '[';
+        std::memcpy(tag + 2, entry.tag.data(), entry.tag.size());
+        std::memcpy(tag + 2 + entry.tag.size(), "]\n", 2);
+        chunk_.append(tag, tagLength);
         entry.length = chunk_.size() - entry.from;
         inOrder_ = inOrder_ && (entries_.empty() || !before(entry, entries_.back()));
         entries_.push_back(entry);
