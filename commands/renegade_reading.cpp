@@ -428,7 +428,8 @@ void cutNote(ReadingNoteList& notes, std::size_t lost) {
     notes.add(NoteKind::Cut, [lost](std::string& text) {
         text += "Callers lose the last ";
         char digits[24];
-        text.append(digits, std::to_chars(std::begin(digits), std::end(digits), lost).ptr);
+        const char* end = std::to_chars(std::begin(digits), std::end(digits), lost).ptr;
+        text.append(digits, static_cast<std::size_t>(end - digits));
         text += lost == 1 ? " character" : " characters";
         text += ": Renegade keeps 160.";
     });

@@ -61,7 +61,8 @@ void appendShown(std::string& text, std::string_view bytes) {
 void appendNumber(std::string& text, std::size_t n) {
     char digits[24];
     const auto end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
-    text.append(digits, end);
+    // A pointer and a length: a pair of pointers takes the string's slower replace.
+    text.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 // A host path is the user's own text (UTF-8, as the shell gave it): shown as it is, but for
