@@ -276,7 +276,14 @@ std::optional<std::string_view> nameFor(const Cells& in, std::size_t i) {
 void actionMci(const Cells& in, Cells& out, std::vector<int>* dropped = nullptr) {
     for (std::size_t i = 0; i < in.size(); ++i) {
         if (!isTyped(in, i, '%')) {
-            out.push_back(in[i]);
+            // What lies before the next typed % goes on as it is, in one copy.
+            std::size_t end = i + 1;
+            while (end < in.size() && !isTyped(in, end, '%')) {
+                ++end;
+            }
+            out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(i),
+                       in.begin() + static_cast<std::ptrdiff_t>(end));
+            i = end - 1;
         } else if (const auto name = nameFor(in, i)) {
             for (const char c : *name) {
                 out.push_back({c, in[i].from, false});
@@ -302,6 +309,15 @@ struct Display {
 Display display(const Cells& cells) {
     Display d;
     for (std::size_t i = 0; i < cells.size(); ++i) {
+        const char c = cells[i].c;
+        if (c != '^' && c != '|') {
+            // Neither colour starts here: the test most cells take.
+            d.shown += cells[i].shows ? 1 : 0;
+            if (c == '\t' && cells[i].typed && !d.tab) {
+                d.tab = i;
+            }
+            continue;
+        }
         const auto typedDigit = [&](std::size_t at) {
             return at < cells.size() && cells[at].typed && isDigit(cells[at].c);
         };
