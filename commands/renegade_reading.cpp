@@ -239,7 +239,15 @@ void mci(std::string_view text, Cells& out, std::vector<CodeAt>* codes = nullptr
         *cell++ = {text[j], static_cast<int>(j), true, shows(text[j])};
     };
     for (std::size_t i = 0; i < text.size();) {
-        if (text[i] != '%' || i + 2 >= text.size()) {
+        // Up to the next % every byte is itself.
+        const std::size_t percent = std::min(text.find('%', i), text.size());
+        while (i < percent) {
+            typed(i++);
+        }
+        if (i == text.size()) {
+            break;
+        }
+        if (i + 2 >= text.size()) {
             typed(i++);
             continue;
         }
