@@ -357,14 +357,9 @@ struct Reading {
     int mciReach = Nowhere;    // the same for what MCI's own store keeps
     bool exec = false;
 
-    // By place in the line: whether a cell from there is shown.
-    std::array<bool, RenegadeLineLength> inShown{};
-
-    // Whether what starts at `from` in the line still reaches callers.
-    bool reaches(int from) const {
-        return from < reach || (from >= 0 && static_cast<std::size_t>(from) < inShown.size() &&
-                                inShown[static_cast<std::size_t>(from)]);
-    }
+    // Whether what starts at `from` in the line still reaches callers. Looked for among the
+    // cells only past a cut, which few lines have.
+    bool reaches(int from) const { return from < reach || (from >= 0 && holds(shown, from)); }
 
     // Whether MCI's own store still holds what starts at `from`: how long the names put in
     // later are is not known here, so a password that far is taken to reach callers.
@@ -407,12 +402,6 @@ void throughTeleconference(std::string_view line, int k, Reading& r) {
     // others' is stored into an AStr first.
     if (k == 2 || k == 3) {
         keep(r.shown, limit, r.reach);
-    }
-    r.inShown.fill(false);
-    for (const Cell& c : r.shown) {
-        if (c.from >= 0) {
-            r.inShown[static_cast<std::size_t>(c.from)] = true;
-        }
     }
 }
 
