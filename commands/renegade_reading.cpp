@@ -591,18 +591,106 @@ private:
 // line to line; a longer one a cell at a time.
 constexpr std::size_t UncutInCells = 4096;
 
+// display() fed a cell at a time, behind "^0".
+class PlainDisplay {
+public:
+    PlainDisplay() {
+        for (const char c : ColourPrefix) {
+            push(c, true);
+        }
+    }
+
+    // Typed characters that are none of ^, | and %: only right behind a ^ or | do digits
+    // count for more than themselves.
+    void pushPlain(std::string_view run) {
+        while (!run.empty() && state_ != State::Idle) {
+            push(run.front(), true);
+            run.remove_prefix(1);
+        }
+        shown_ += run.size();
+    }
+
+    // The characters of a name put in: none is typed, so none begins a colour.
+    void pushName(std::string_view name) {
+        if (!name.empty()) {
+            push(name.front(), false);
+            shown_ += name.size() - 1;
+        }
+    }
+
+    // `visible` false for a cell that prints nothing.
+    void push(char c, bool typed, bool visible = true) {
+        const bool digit = typed && isDigit(c);
+        switch (state_) {
+        case State::Caret:
+            state_ = State::Idle;
+            if (digit) {
+                return;
+            }
+            ++shown_;
+            break;
+        case State::Pipe:
+            if (digit) {
+                tens_ = c;
+                state_ = State::PipeTens;
+                return;
+            }
+            state_ = State::Idle;
+            ++shown_;
+            break;
+        case State::PipeTens:
+            state_ = State::Idle;
+            if (digit) {
+                if ((tens_ - '0') * 10 + c - '0' >= 24 && !noColour_) {
+                    noColour_ = std::array<char, 2>{tens_, c};
+                }
+                return;
+            }
+            shown_ += 2;
+            break;
+        case State::Idle:
+            break;
+        }
+        if (typed && c == '^') {
+            state_ = State::Caret;
+        } else if (typed && c == '|') {
+            state_ = State::Pipe;
+        } else {
+            shown_ += visible ? 1 : 0;
+        }
+    }
+
+    std::size_t shown() const {
+        return shown_ + (state_ == State::PipeTens ? 2 : state_ == State::Idle ? 0 : 1);
+    }
+    // The two digits of the first |24 to |99.
+    const std::optional<std::array<char, 2>>& noColour() const { return noColour_; }
+
+private:
+    enum class State { Idle, Caret, Pipe, PipeTens };
+    State state_ = State::Idle;
+    std::size_t shown_ = 0;
+    char tens_ = 0;
+    std::optional<std::array<char, 2>> noColour_;
+};
+
 // As display(): the characters that show, of the whole line read without any 160.
 std::size_t shownUncut(std::string_view line) {
     if (line.size() <= UncutInCells) {
         thread_local Cells afterMci;
-        thread_local Cells shown;
         mci(line, afterMci);
-        shown.clear();
-        for (const char c : ColourPrefix) {
-            shown.push_back({c, -1, true});
+        // ActionMCI's output counted as it comes.
+        PlainDisplay shown;
+        for (std::size_t i = 0; i < afterMci.size(); ++i) {
+            const Cell& cell = afterMci[i];
+            if (!isTyped(afterMci, i, '%')) {
+                shown.push(cell.c, cell.typed, cell.shows);
+            } else if (const auto name = nameFor(afterMci, i)) {
+                shown.pushName(*name);
+                ++i;
+            }
         }
-        actionMci(afterMci, shown);
-        return display(shown).shown;
+        return shown.shown();
     }
     ActionMciCells cells(line);
     Lookahead<ActionMciCells> in(cells);
@@ -703,88 +791,6 @@ void percentNote(std::string_view kept, const Reading& r, std::optional<std::siz
 // The same reading of a line in which MCI takes no code and nothing moves the cursor or is a
 // tab, as most lines are: MCI then hands the line on as it is, so what reaches callers is
 // worked out on its bytes, without cells.
-
-// display() fed a cell at a time, behind "^0".
-class PlainDisplay {
-public:
-    PlainDisplay() {
-        for (const char c : ColourPrefix) {
-            push(c, true);
-        }
-    }
-
-    // Typed characters that are none of ^, | and %: only right behind a ^ or | do digits
-    // count for more than themselves.
-    void pushPlain(std::string_view run) {
-        while (!run.empty() && state_ != State::Idle) {
-            push(run.front(), true);
-            run.remove_prefix(1);
-        }
-        shown_ += run.size();
-    }
-
-    // The characters of a name put in: none is typed, so none begins a colour.
-    void pushName(std::string_view name) {
-        if (!name.empty()) {
-            push(name.front(), false);
-            shown_ += name.size() - 1;
-        }
-    }
-
-    void push(char c, bool typed) {
-        const bool digit = typed && isDigit(c);
-        switch (state_) {
-        case State::Caret:
-            state_ = State::Idle;
-            if (digit) {
-                return;
-            }
-            ++shown_;
-            break;
-        case State::Pipe:
-            if (digit) {
-                tens_ = c;
-                state_ = State::PipeTens;
-                return;
-            }
-            state_ = State::Idle;
-            ++shown_;
-            break;
-        case State::PipeTens:
-            state_ = State::Idle;
-            if (digit) {
-                if ((tens_ - '0') * 10 + c - '0' >= 24 && !noColour_) {
-                    noColour_ = std::array<char, 2>{tens_, c};
-                }
-                return;
-            }
-            shown_ += 2;
-            break;
-        case State::Idle:
-            break;
-        }
-        if (typed && c == '^') {
-            state_ = State::Caret;
-        } else if (typed && c == '|') {
-            state_ = State::Pipe;
-        } else {
-            ++shown_;
-        }
-    }
-
-    std::size_t shown() const {
-        return shown_ + (state_ == State::PipeTens ? 2 : state_ == State::Idle ? 0 : 1);
-    }
-    // The two digits of the first |24 to |99.
-    const std::optional<std::array<char, 2>>& noColour() const { return noColour_; }
-
-private:
-    enum class State { Idle, Caret, Pipe, PipeTens };
-    State state_ = State::Idle;
-    std::size_t shown_ = 0;
-    char tens_ = 0;
-    std::optional<std::array<char, 2>> noColour_;
-};
 
 // What ActionMCI makes of the bytes, into `d`, keeping `limit` characters.
 struct PlainNames {
