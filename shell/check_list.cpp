@@ -25,16 +25,23 @@ namespace {
 std::size_t printableRun(std::string_view bytes) {
     constexpr std::uint64_t Ones = 0x0101010101010101ULL;
     constexpr std::uint64_t Tops = 0x8080808080808080ULL;
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
+    const auto printable = [&](std::size_t at) {
         std::uint64_t w;
-        std::memcpy(&w, bytes.data() + i, sizeof w);
+        std::memcpy(&w, bytes.data() + at, sizeof w);
         // A byte below 0x20, or of 0x7F and above: no carry crosses a byte in either test.
         const std::uint64_t low = ((w & ~Tops) + Ones * (0x80 - 0x20)) | w;
         const std::uint64_t high = ((w & ~Tops) + Ones * (0x80 - 0x7F)) | w;
-        if (((~low | high) & Tops) != 0) {
+        return ((~low | high) & Tops) == 0;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        if (!printable(i)) {
             break;
         }
+    }
+    // The last bytes as one word that overlaps the ones before: most texts are printable.
+    if (i + 8 > bytes.size() && bytes.size() >= 8 && printable(bytes.size() - 8)) {
+        return bytes.size();
     }
     while (i < bytes.size() && static_cast<std::uint8_t>(bytes[i]) >= 0x20 &&
            static_cast<std::uint8_t>(bytes[i]) < 0x7F) {
