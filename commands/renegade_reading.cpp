@@ -346,7 +346,6 @@ Display display(const Cells& cells) {
     return d;
 }
 
-
 // A line's way to the callers of line `k`, with every store into 160 characters or none.
 struct Reading {
     std::vector<CodeAt> codes; // as MCI took them, in the part it read
