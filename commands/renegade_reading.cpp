@@ -194,10 +194,11 @@ struct Cell {
         : from(place), c(character), typed(fromLine), shows(visible) {}
 
     // In this order a cell takes eight bytes, not twelve: the passes go over many.
-    int from = 0; // index in the line; -1 for the "^0" in front
-    char c = 0;
-    bool typed = false; // from the line, not a value or a name
-    bool shows = true;  // false for what prints nothing (a form feed, CR LF)
+    // No initial values: cells made room for ahead of their writing are only zeroed.
+    int from; // index in the line; -1 for the "^0" in front
+    char c;
+    bool typed; // from the line, not a value or a name
+    bool shows; // false for what prints nothing (a form feed, CR LF)
 };
 using Cells = std::vector<Cell>;
 
@@ -222,28 +223,50 @@ struct CodeAt {
     Value value;
 };
 
+// A CR, a line feed or a form feed moves the cursor or clears the screen, and shows nothing.
+constexpr bool shows(char c) {
+    return c != '\r' && c != '\n' && c != '\f';
+}
+
 // MCI in COMMON.PAS looks at a % only with two characters behind it, and goes on behind
-// those three whether it knew them or not.
-void mci(const Cells& in, Cells& out, std::vector<CodeAt>* codes = nullptr) {
-    out.clear();
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        if (!isTyped(in, i, '%') || i + 2 >= in.size()) {
-            out.push_back(in[i]);
+// those three whether it knew them or not. It reads the line's own characters, so the cells
+// start from its bytes.
+void mci(std::string_view text, Cells& out, std::vector<CodeAt>* codes = nullptr) {
+    // What MCI gives is never longer than what it reads: a value takes at most three cells.
+    out.resize(text.size());
+    Cell* cell = out.data();
+    const auto typed = [&](std::size_t j) {
+        *cell++ = {text[j], static_cast<int>(j), true, shows(text[j])};
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        // Up to the next % every byte is itself.
+        const std::size_t percent = std::min(text.find('%', i), text.size());
+        while (i < percent) {
+            typed(i++);
+        }
+        if (i == text.size()) {
+            break;
+        }
+        if (i + 2 >= text.size()) {
+            typed(i++);
             continue;
         }
-        if (const auto value = codeValue(in[i + 1].c, in[i + 2].c)) {
+        if (const auto value = codeValue(text[i + 1], text[i + 2])) {
             const ValueTraits& t = traits(*value);
-            out.insert(out.end(), static_cast<std::size_t>(t.cells),
-                       Cell{'v', in[i].from, false, t.shows});
+            for (int n = 0; n < t.cells; ++n) {
+                *cell++ = {'v', static_cast<int>(i), false, t.shows};
+            }
             if (codes) {
-                codes->push_back({in[i].from, *value});
+                codes->push_back({static_cast<int>(i), *value});
             }
         } else {
-            out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(i),
-                       in.begin() + static_cast<std::ptrdiff_t>(i + 3));
+            typed(i);
+            typed(i + 1);
+            typed(i + 2);
         }
-        i += 2;
+        i += 3;
     }
+    out.resize(static_cast<std::size_t>(cell - out.data()));
 }
 
 // The name ActionMCI puts in for the % at `i`, if the character after it is a
@@ -261,7 +284,14 @@ std::optional<std::string_view> nameFor(const Cells& in, std::size_t i) {
 void actionMci(const Cells& in, Cells& out, std::vector<int>* dropped = nullptr) {
     for (std::size_t i = 0; i < in.size(); ++i) {
         if (!isTyped(in, i, '%')) {
-            out.push_back(in[i]);
+            // What lies before the next typed % goes on as it is, in one copy.
+            std::size_t end = i + 1;
+            while (end < in.size() && !isTyped(in, end, '%')) {
+                ++end;
+            }
+            out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(i),
+                       in.begin() + static_cast<std::ptrdiff_t>(end));
+            i = end - 1;
         } else if (const auto name = nameFor(in, i)) {
             for (const char c : *name) {
                 out.push_back({c, in[i].from, false});
@@ -287,6 +317,15 @@ struct Display {
 Display display(const Cells& cells) {
     Display d;
     for (std::size_t i = 0; i < cells.size(); ++i) {
+        const char c = cells[i].c;
+        if (c != '^' && c != '|') {
+            // Neither colour starts here: the test most cells take.
+            d.shown += cells[i].shows ? 1 : 0;
+            if (c == '\t' && cells[i].typed && !d.tab) {
+                d.tab = i;
+            }
+            continue;
+        }
         const auto typedDigit = [&](std::size_t at) {
             return at < cells.size() && cells[at].typed && isDigit(cells[at].c);
         };
@@ -307,36 +346,19 @@ Display display(const Cells& cells) {
     return d;
 }
 
-// A CR, a line feed or a form feed moves the cursor or clears the screen, and shows nothing.
-constexpr bool shows(char c) {
-    return c != '\r' && c != '\n' && c != '\f';
-}
-
-void typedCells(std::string_view text, Cells& cells) {
-    cells.resize(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        cells[i] = {text[i], static_cast<int>(i), true, shows(text[i])};
-    }
-}
-
 // A line's way to the callers of line `k`, with every store into 160 characters or none.
 struct Reading {
     std::vector<CodeAt> codes; // as MCI took them, in the part it read
     std::vector<int> dropped;  // each % ActionMCI dropped
-    Cells typed;               // the line's characters as read
     Cells afterMci;            // what the :EXEC test and the door see
     Cells shown;               // what goes to the caller
     int reach = Nowhere;       // nothing from here on in the line reaches callers
     int mciReach = Nowhere;    // the same for what MCI's own store keeps
     bool exec = false;
 
-    std::vector<bool> inShown; // by place in the line: whether a cell from there is shown
-
-    // Whether what starts at `from` in the line still reaches callers.
-    bool reaches(int from) const {
-        return from < reach || (from >= 0 && static_cast<std::size_t>(from) < inShown.size() &&
-                                inShown[static_cast<std::size_t>(from)]);
-    }
+    // Whether what starts at `from` in the line still reaches callers. Looked for among the
+    // cells only past a cut, which few lines have.
+    bool reaches(int from) const { return from < reach || (from >= 0 && holds(shown, from)); }
 
     // Whether MCI's own store still holds what starts at `from`: how long the names put in
     // later are is not known here, so a password that far is taken to reach callers.
@@ -357,8 +379,7 @@ void throughTeleconference(std::string_view line, int k, Reading& r) {
     r.dropped.clear();
     r.shown.clear();
     r.reach = r.mciReach = Nowhere;
-    typedCells(line.substr(0, std::min(line.size(), limit)), r.typed);
-    mci(r.typed, r.afterMci, &r.codes);
+    mci(line.substr(0, std::min(line.size(), limit)), r.afterMci, &r.codes);
     keep(r.afterMci, limit, r.mciReach);
     r.reach = r.mciReach;
     const std::size_t exec = std::min<std::size_t>(r.afterMci.size(), 5);
@@ -374,20 +395,12 @@ void throughTeleconference(std::string_view line, int k, Reading& r) {
         r.shown.push_back({c, -1, true});
     }
     // The names go behind the "^0"; their own store into 160 counts them alone.
-    r.typed.clear();
-    actionMci(r.afterMci, r.typed, &r.dropped);
-    keep(r.typed, limit, r.reach);
-    r.shown.insert(r.shown.end(), r.typed.begin(), r.typed.end());
+    actionMci(r.afterMci, r.shown, &r.dropped);
+    keep(r.shown, ColourPrefix.size() + limit, r.reach);
     // The sender's line is printed as it is, the receiver's sent as a whole string; the
     // others' is stored into an AStr first.
     if (k == 2 || k == 3) {
         keep(r.shown, limit, r.reach);
-    }
-    r.inShown.assign(limit, false);
-    for (const Cell& c : r.shown) {
-        if (c.from >= 0) {
-            r.inShown[static_cast<std::size_t>(c.from)] = true;
-        }
     }
 }
 
@@ -427,7 +440,8 @@ void cutNote(ReadingNoteList& notes, std::size_t lost) {
     notes.add(NoteKind::Cut, [lost](std::string& text) {
         text += "Callers lose the last ";
         char digits[24];
-        text.append(digits, std::to_chars(std::begin(digits), std::end(digits), lost).ptr);
+        const char* end = std::to_chars(std::begin(digits), std::end(digits), lost).ptr;
+        text.append(digits, static_cast<std::size_t>(end - digits));
         text += lost == 1 ? " character" : " characters";
         text += ": Renegade keeps 160.";
     });
@@ -576,20 +590,106 @@ private:
 // line to line; a longer one a cell at a time.
 constexpr std::size_t UncutInCells = 4096;
 
+// display() fed a cell at a time, behind "^0".
+class PlainDisplay {
+public:
+    PlainDisplay() {
+        for (const char c : ColourPrefix) {
+            push(c, true);
+        }
+    }
+
+    // Typed characters that are none of ^, | and %: only right behind a ^ or | do digits
+    // count for more than themselves.
+    void pushPlain(std::string_view run) {
+        while (!run.empty() && state_ != State::Idle) {
+            push(run.front(), true);
+            run.remove_prefix(1);
+        }
+        shown_ += run.size();
+    }
+
+    // The characters of a name put in: none is typed, so none begins a colour.
+    void pushName(std::string_view name) {
+        if (!name.empty()) {
+            push(name.front(), false);
+            shown_ += name.size() - 1;
+        }
+    }
+
+    // `visible` false for a cell that prints nothing.
+    void push(char c, bool typed, bool visible = true) {
+        const bool digit = typed && isDigit(c);
+        switch (state_) {
+        case State::Caret:
+            state_ = State::Idle;
+            if (digit) {
+                return;
+            }
+            ++shown_;
+            break;
+        case State::Pipe:
+            if (digit) {
+                tens_ = c;
+                state_ = State::PipeTens;
+                return;
+            }
+            state_ = State::Idle;
+            ++shown_;
+            break;
+        case State::PipeTens:
+            state_ = State::Idle;
+            if (digit) {
+                if ((tens_ - '0') * 10 + c - '0' >= 24 && !noColour_) {
+                    noColour_ = std::array<char, 2>{tens_, c};
+                }
+                return;
+            }
+            shown_ += 2;
+            break;
+        case State::Idle:
+            break;
+        }
+        if (typed && c == '^') {
+            state_ = State::Caret;
+        } else if (typed && c == '|') {
+            state_ = State::Pipe;
+        } else {
+            shown_ += visible ? 1 : 0;
+        }
+    }
+
+    std::size_t shown() const {
+        return shown_ + (state_ == State::PipeTens ? 2 : state_ == State::Idle ? 0 : 1);
+    }
+    // The two digits of the first |24 to |99.
+    const std::optional<std::array<char, 2>>& noColour() const { return noColour_; }
+
+private:
+    enum class State { Idle, Caret, Pipe, PipeTens };
+    State state_ = State::Idle;
+    std::size_t shown_ = 0;
+    char tens_ = 0;
+    std::optional<std::array<char, 2>> noColour_;
+};
+
 // As display(): the characters that show, of the whole line read without any 160.
 std::size_t shownUncut(std::string_view line) {
     if (line.size() <= UncutInCells) {
-        thread_local Cells typed;
         thread_local Cells afterMci;
-        thread_local Cells shown;
-        typedCells(line, typed);
-        mci(typed, afterMci);
-        shown.clear();
-        for (const char c : ColourPrefix) {
-            shown.push_back({c, -1, true});
+        mci(line, afterMci);
+        // ActionMCI's output counted as it comes.
+        PlainDisplay shown;
+        for (std::size_t i = 0; i < afterMci.size(); ++i) {
+            const Cell& cell = afterMci[i];
+            if (!isTyped(afterMci, i, '%')) {
+                shown.push(cell.c, cell.typed, cell.shows);
+            } else if (const auto name = nameFor(afterMci, i)) {
+                shown.pushName(*name);
+                ++i;
+            }
         }
-        actionMci(afterMci, shown);
-        return display(shown).shown;
+        return shown.shown();
     }
     ActionMciCells cells(line);
     Lookahead<ActionMciCells> in(cells);
@@ -635,15 +735,18 @@ std::optional<std::size_t> splitCode(std::string_view line) {
     if (line.size() <= RenegadeLineLength) {
         return std::nullopt;
     }
-    // Their memory is used again from line to line.
-    thread_local std::vector<CodeAt> codes;
-    thread_local Cells typed;
-    thread_local Cells afterMci;
-    codes.clear();
-    typedCells(line.substr(0, RenegadeLineLength + 2), typed);
-    mci(typed, afterMci, &codes);
-    if (!codes.empty() && static_cast<std::size_t>(codes.back().from) + 3 > RenegadeLineLength) {
-        return static_cast<std::size_t>(codes.back().from);
+    // MCI's walk over the bytes it reads with two more behind the 160; only the last code
+    // it takes can stand across the 160.
+    const std::string_view read = line.substr(0, RenegadeLineLength + 2);
+    std::optional<std::size_t> last;
+    for (std::size_t i = read.find('%'); i != std::string_view::npos && i + 2 < read.size();
+         i = read.find('%', i + 3)) {
+        if (codeValue(read[i + 1], read[i + 2])) {
+            last = i;
+        }
+    }
+    if (last && *last + 3 > RenegadeLineLength) {
+        return last;
     }
     return std::nullopt;
 }
@@ -687,88 +790,6 @@ void percentNote(std::string_view kept, const Reading& r, std::optional<std::siz
 // The same reading of a line in which MCI takes no code and nothing moves the cursor or is a
 // tab, as most lines are: MCI then hands the line on as it is, so what reaches callers is
 // worked out on its bytes, without cells.
-
-// display() fed a cell at a time, behind "^0".
-class PlainDisplay {
-public:
-    PlainDisplay() {
-        for (const char c : ColourPrefix) {
-            push(c, true);
-        }
-    }
-
-    // Typed characters that are none of ^, | and %: only right behind a ^ or | do digits
-    // count for more than themselves.
-    void pushPlain(std::string_view run) {
-        while (!run.empty() && state_ != State::Idle) {
-            push(run.front(), true);
-            run.remove_prefix(1);
-        }
-        shown_ += run.size();
-    }
-
-    // The characters of a name put in: none is typed, so none begins a colour.
-    void pushName(std::string_view name) {
-        if (!name.empty()) {
-            push(name.front(), false);
-            shown_ += name.size() - 1;
-        }
-    }
-
-    void push(char c, bool typed) {
-        const bool digit = typed && isDigit(c);
-        switch (state_) {
-        case State::Caret:
-            state_ = State::Idle;
-            if (digit) {
-                return;
-            }
-            ++shown_;
-            break;
-        case State::Pipe:
-            if (digit) {
-                tens_ = c;
-                state_ = State::PipeTens;
-                return;
-            }
-            state_ = State::Idle;
-            ++shown_;
-            break;
-        case State::PipeTens:
-            state_ = State::Idle;
-            if (digit) {
-                if ((tens_ - '0') * 10 + c - '0' >= 24 && !noColour_) {
-                    noColour_ = std::array<char, 2>{tens_, c};
-                }
-                return;
-            }
-            shown_ += 2;
-            break;
-        case State::Idle:
-            break;
-        }
-        if (typed && c == '^') {
-            state_ = State::Caret;
-        } else if (typed && c == '|') {
-            state_ = State::Pipe;
-        } else {
-            ++shown_;
-        }
-    }
-
-    std::size_t shown() const {
-        return shown_ + (state_ == State::PipeTens ? 2 : state_ == State::Idle ? 0 : 1);
-    }
-    // The two digits of the first |24 to |99.
-    const std::optional<std::array<char, 2>>& noColour() const { return noColour_; }
-
-private:
-    enum class State { Idle, Caret, Pipe, PipeTens };
-    State state_ = State::Idle;
-    std::size_t shown_ = 0;
-    char tens_ = 0;
-    std::optional<std::array<char, 2>> noColour_;
-};
 
 // What ActionMCI makes of the bytes, into `d`, keeping `limit` characters.
 struct PlainNames {

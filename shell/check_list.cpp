@@ -25,16 +25,23 @@ namespace {
 std::size_t printableRun(std::string_view bytes) {
     constexpr std::uint64_t Ones = 0x0101010101010101ULL;
     constexpr std::uint64_t Tops = 0x8080808080808080ULL;
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
+    const auto printable = [&](std::size_t at) {
         std::uint64_t w;
-        std::memcpy(&w, bytes.data() + i, sizeof w);
+        std::memcpy(&w, bytes.data() + at, sizeof w);
         // A byte below 0x20, or of 0x7F and above: no carry crosses a byte in either test.
         const std::uint64_t low = ((w & ~Tops) + Ones * (0x80 - 0x20)) | w;
         const std::uint64_t high = ((w & ~Tops) + Ones * (0x80 - 0x7F)) | w;
-        if (((~low | high) & Tops) != 0) {
+        return ((~low | high) & Tops) == 0;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        if (!printable(i)) {
             break;
         }
+    }
+    // The last bytes as one word that overlaps the ones before: most texts are printable.
+    if (i + 8 > bytes.size() && bytes.size() >= 8 && printable(bytes.size() - 8)) {
+        return bytes.size();
     }
     while (i < bytes.size() && static_cast<std::uint8_t>(bytes[i]) >= 0x20 &&
            static_cast<std::uint8_t>(bytes[i]) < 0x7F) {
@@ -61,7 +68,8 @@ void appendShown(std::string& text, std::string_view bytes) {
 void appendNumber(std::string& text, std::size_t n) {
     char digits[24];
     const auto end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
-    text.append(digits, end);
+    // A pointer and a length: a pair of pointers takes the string's slower replace.
+    text.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 // A host path is the user's own text (UTF-8, as the shell gave it): shown as it is, but for
@@ -175,6 +183,14 @@ constexpr std::array<NoteTag, 8> NoteTags{{
 
 constexpr std::string_view CommandTag = "command";
 
+// A report line's tag is framed in a small buffer of its own.
+constexpr std::size_t MaxTagLength = 16;
+static_assert(std::all_of(FindingTags.begin(), FindingTags.end(),
+                          [](const FindingTag& t) { return t.tag.size() <= MaxTagLength; }) &&
+              std::all_of(NoteTags.begin(), NoteTags.end(),
+                          [](const NoteTag& t) { return t.tag.size() <= MaxTagLength; }) &&
+              CommandTag.size() <= MaxTagLength);
+
 template <typename Table, typename Kind> std::string_view tagOf(const Table& table, Kind kind) {
     return std::find_if(table.begin(), table.end(),
                         [kind](const auto& t) { return t.kind == kind; })
@@ -194,8 +210,8 @@ void appendShownName(std::string& text, std::string_view name) {
     }
 }
 
-// One line of the report: where in the file, about which record, what. The what is kept in
-// the report's own text of the record, so that an entry costs no string of its own.
+// One line of the report: where in the file, about which record, what. It is written into
+// the block to be sent as it comes, and moved only when it came out of order.
 struct Entry {
     int line;
     std::string_view tag;
@@ -204,6 +220,10 @@ struct Entry {
     std::size_t from = 0;
     std::size_t length = 0;
 };
+
+bool before(const Entry& a, const Entry& b) {
+    return a.line < b.line || (a.line == b.line && a.rank < b.rank);
+}
 
 // A note's sentence in the report stops short of its full stop, where the tag follows.
 void appendSentence(std::string& text, std::string_view note) {
@@ -216,10 +236,10 @@ void appendSentence(std::string& text, std::string_view note) {
 // Which action line a note is about comes after it, so that a number the note starts with
 // comes first.
 void appendNoteText(std::string& text, std::string_view note, int k) {
+    static constexpr std::array<std::string_view, 4> ActionLines{
+        " (action line 1)", " (action line 2)", " (action line 3)", " (action line 4)"};
     appendSentence(text, note);
-    text += " (action line ";
-    appendNumber(text, static_cast<std::size_t>(k));
-    text += ')';
+    text += ActionLines[static_cast<std::size_t>(k - 1)];
 }
 
 // The report of one list, written a record at a time: a record's fatal faults come to light
@@ -245,10 +265,24 @@ public:
             appendShownName(name_, name);
             name_ += ": ";
         }
-        entry.from = texts_.size();
-        what(texts_);
-        entry.length = texts_.size() - entry.from;
+        entry.from = chunk_.size();
+        chunk_ += pathColon_;
+        appendNumber(chunk_, static_cast<std::size_t>(entry.line));
+        chunk_ += name_;
+        what(chunk_);
+        // The tag and the line's end in one append.
+        char tag[MaxTagLength + 4];
+        const std::size_t tagLength = entry.tag.size() + 4;
+        tag[0] = ' ';
+        tag[1] = '[';
+        std::memcpy(tag + 2, entry.tag.data(), entry.tag.size());
+        std::memcpy(tag + 2 + entry.tag.size(), "]\n", 2);
+        chunk_.append(tag, tagLength);
+        entry.length = chunk_.size() - entry.from;
+        inOrder_ = inOrder_ && (entries_.empty() || !before(entry, entries_.back()));
         entries_.push_back(entry);
+        ++findings_;
+        fatal_ += entry.fatal ? 1 : 0;
     }
 
     CheckEnd finish(int actions) {
@@ -272,11 +306,20 @@ private:
     static constexpr std::size_t Block = 64 * 1024;
 
     void endRecord() {
+        if (!inOrder_) {
+            reorder();
+        }
+        entries_.clear();
+        inOrder_ = true;
+        if (chunk_.size() >= Block) {
+            send();
+        }
+    }
+
+    // The record's lines, all at the block's end, put in order.
+    void reorder() {
         // A stable insertion sort: a record has a few entries, and std::stable_sort would
         // take a buffer from the heap for each.
-        const auto before = [](const Entry& a, const Entry& b) {
-            return a.line < b.line || (a.line == b.line && a.rank < b.rank);
-        };
         for (std::size_t i = 1; i < entries_.size(); ++i) {
             const Entry entry = entries_[i];
             std::size_t j = i;
@@ -285,21 +328,14 @@ private:
             }
             entries_[j] = entry;
         }
+        const std::size_t start =
+            std::min_element(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+                return a.from < b.from;
+            })->from;
+        lines_.assign(chunk_, start);
+        chunk_.resize(start);
         for (const Entry& entry : entries_) {
-            chunk_ += pathColon_;
-            appendNumber(chunk_, static_cast<std::size_t>(entry.line));
-            chunk_ += name_;
-            chunk_.append(texts_, entry.from, entry.length);
-            chunk_ += " [";
-            chunk_ += entry.tag;
-            chunk_ += "]\n";
-            ++findings_;
-            fatal_ += entry.fatal ? 1 : 0;
-        }
-        entries_.clear();
-        texts_.clear();
-        if (chunk_.size() >= Block) {
-            send();
+            chunk_.append(lines_, entry.from - start, entry.length);
         }
     }
 
@@ -312,8 +348,9 @@ private:
     const CheckOutput& output_;
     int nameLine_ = 0;
     std::string name_;
-    std::vector<Entry> entries_;
-    std::string texts_; // the whats of the record's entries, one after another
+    std::vector<Entry> entries_; // the record's, their lines at the block's end
+    bool inOrder_ = true;
+    std::string lines_; // the record's lines while they are put in order
     std::string chunk_;
     int findings_ = 0;
     int fatal_ = 0;
