@@ -131,6 +131,11 @@ constexpr std::array<ValueTraits, 12> ValueTable{{
     {Value::BaudPassword, "the minimum baud override password", 3, true, true},
 }};
 
+// MCI's output is made in room the size of its input: a code's three characters give at
+// most three cells.
+static_assert(std::all_of(ValueTable.begin(), ValueTable.end(),
+                          [](const ValueTraits& t) { return t.cells <= 3; }));
+
 const ValueTraits& traits(Value value) {
     return *std::find_if(ValueTable.begin(), ValueTable.end(),
                          [value](const ValueTraits& t) { return t.value == value; });
@@ -337,10 +342,7 @@ Display display(const Cells& cells) {
             }
             i += 2;
         } else {
-            d.shown += cells[i].shows ? 1 : 0;
-            if (isTyped(cells, i, '\t') && !d.tab) {
-                d.tab = i;
-            }
+            d.shown += cells[i].shows ? 1 : 0; // a ^ or | that starts no colour
         }
     }
     return d;
