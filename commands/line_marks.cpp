@@ -7,6 +7,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__x86_64__) && defined(__ELF__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
+
 // Sixteen bytes (thirty-two where the host has AVX2) are handled as one value of GCC's and
 // Clang's vector types, which become the host's vector instructions where it has them (SSE2
 // on every x86-64) and plain code where it has none. A target without them passes such values
@@ -276,7 +280,10 @@ void markLine16(std::string_view line, LineMarks& marks) {
 
 // Thirty-two bytes a block where an x86-64 host has AVX2, chosen when the program runs: the
 // same code as above, built for that unit in this function alone.
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+// The host's answer comes from glibc, which asked the processor once as the program was
+// loaded: libgcc's own probe would run at every start, and each CPUID traps to the hypervisor
+// on a virtual machine (about 6 us each, twenty of them).
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && __has_include(<sys/platform/x86.h>)
 #define TOVIK_WIDE_MARKS 1
 __attribute__((target("avx2"))) void markLine32(std::string_view line, LineMarks& marks) {
     markLineBy<32>(line, marks);
@@ -312,8 +319,7 @@ void chooseAndMark(std::string_view line, LineMarks& marks) {
 bool HostMarks(MarkWidth width) {
 #ifdef TOVIK_WIDE_MARKS
     if (width == MarkWidth::ThirtyTwo) {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2");
+        return CPU_FEATURE_ACTIVE(AVX2);
     }
 #endif
     return width == MarkWidth::Sixteen;
