@@ -8,7 +8,14 @@
 #include <utility>
 
 #if defined(__x86_64__) && defined(__ELF__) && __has_include(<sys/platform/x86.h>)
+// glibc's header is written in C; GCC takes its _Bool in C++ too, Clang does not.
+#if defined(__clang__)
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 // Sixteen bytes (thirty-two where the host has AVX2) are handled as one value of GCC's and
