@@ -4,6 +4,7 @@
 #include "console/banner.h"
 #include "console/fatal_error.h"
 #include "platform/dos/dos_io.h"
+#include "platform/files/list_lock.h"
 #include "store/list_correction.h"
 #include "store/list_io.h"
 #include "store/list_scan.h"
@@ -97,6 +98,8 @@ ListScan checkList(Console& console, const DosView& dos, ActionList& list) {
     console.writeLine("Do you wish to exit? ");
     console.writeLine(
         "I'm sorry, the programming hasn't finished.  Correct these problems yourself!");
+    // The operator may take a while: other copies need not wait for a list left as it was.
+    GiveBackListLocks();
     PressAnyKey(console);
     ExitProgram(console, ExitStatus::Failure);
 }

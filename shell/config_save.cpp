@@ -106,13 +106,15 @@ std::vector<std::string> saveRecord(const Program& program, const ConfigRecord& 
             return lines;
         }
         lines.push_back(*failure);
+        // A writable copy failed for another reason (a full disk): making it writable is no
+        // way out.
+        if (!fixed) {
+            lines.emplace_back(KeepsItsOwnRecord);
+            return lines;
+        }
         // A record in the program file is read first: one saved elsewhere would be ignored.
         if (program.RecordIn == RecordHome::ProgramFile) {
             lines.emplace_back(MakeProgramFileWritable);
-            return lines;
-        }
-        if (!fixed) {
-            lines.emplace_back(KeepsItsOwnRecord);
             return lines;
         }
     }

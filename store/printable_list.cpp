@@ -63,7 +63,9 @@ void MakeActionList(const StoreFailure& failure, const DosView& dos, const Actio
     }
     const auto from = HostPathOf(dos, aside, error);
     const auto to = from ? HostPathOf(dos, asc, error) : std::nullopt;
-    if (!to || !ReplaceFile(*to, *from, PrintableList(table, renegadeVersion), {}, error)) {
+    // Whoever could read the former list (the board's own account) can read the new one.
+    if (!to || !ReplaceFile(*to, *from, PrintableList(table, renegadeVersion),
+                            NewFileAccess{.sameAs = *to}, error)) {
         failure.ioError(error);
     }
 }

@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
-#include <utility>
 
 namespace tovik {
 namespace {
@@ -204,16 +203,13 @@ ListLock::Outcome ListLock::tryTake(const std::string& listPath, std::optional<L
     return Outcome::Taken;
 }
 
-void ListLock::release() {
-    if (dirFd_ < 0) {
-        return;
-    }
+void ListLock::giveBack(std::intptr_t dirFd, std::intptr_t fileFd) {
     // Before the lock goes: the next holder writes its own.
-    ::unlinkat(static_cast<int>(dirFd_), NoteName, 0);
-    if (fileFd_ >= 0) {
-        ::close(std::exchange(fileFd_, -1));
+    ::unlinkat(static_cast<int>(dirFd), NoteName, 0);
+    if (fileFd >= 0) {
+        ::close(static_cast<int>(fileFd));
     }
-    ::close(std::exchange(dirFd_, -1)); // closing the last descriptor drops the lock
+    ::close(static_cast<int>(dirFd)); // closing the last descriptor drops the lock
 }
 
 } // namespace tovik

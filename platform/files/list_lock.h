@@ -37,13 +37,21 @@ public:
     ~ListLock();
 
 private:
-    ListLock(std::intptr_t dirFd, std::intptr_t fileFd, std::string note)
-        : dirFd_(dirFd), fileFd_(fileFd), note_(std::move(note)) {}
+    friend void GiveBackListLocks();
+
+    ListLock(std::intptr_t dirFd, std::intptr_t fileFd, std::string note);
     void release();
+    // The host's own part of giving a lock back.
+    static void giveBack(std::intptr_t dirFd, std::intptr_t fileFd);
 
     std::intptr_t dirFd_ = -1; // the host's descriptors or handles
     std::intptr_t fileFd_ = -1;
     std::string note_; // the holder's note, removed when the lock goes
 };
+
+// Gives back every list lock this process holds, as their ends would: for a program about to
+// end, so that it waits for its last key without them. exit() does it too, since it ends a
+// program without the ends of the locks on its stack.
+void GiveBackListLocks();
 
 } // namespace tovik

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <utility>
 
 namespace tovik {
 namespace {
@@ -117,16 +116,13 @@ ListLock::Outcome ListLock::tryTake(const std::string& listPath, std::optional<L
     return Outcome::Taken;
 }
 
-void ListLock::release() {
-    if (dirFd_ == -1) {
-        return;
-    }
-    const HANDLE note = reinterpret_cast<HANDLE>(std::exchange(dirFd_, -1));
+void ListLock::giveBack(std::intptr_t dirFd, std::intptr_t fileFd) {
+    const HANDLE note = reinterpret_cast<HANDLE>(dirFd);
     LARGE_INTEGER start{};
     SetFilePointerEx(note, start, nullptr, FILE_BEGIN);
     SetEndOfFile(note); // before the lock goes: the next holder writes its own
-    if (fileFd_ != -1) {
-        CloseHandle(reinterpret_cast<HANDLE>(std::exchange(fileFd_, -1)));
+    if (fileFd != -1) {
+        CloseHandle(reinterpret_cast<HANDLE>(fileFd));
     }
     CloseHandle(note); // closing drops the lock
 }

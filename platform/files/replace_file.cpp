@@ -1,6 +1,15 @@
 #include "platform/files/replace_file.h"
 
 namespace tovik {
+namespace {
+
+bool keepAccessOf(const std::string& former, const std::string& made, IoError& error) {
+    bool there = false;
+    return hostfs::NameInUse(former, there, error) &&
+           (!there || hostaccess::CopyAccess(former, made, error));
+}
+
+} // namespace
 
 bool ReplaceFile(const std::string& path, const std::string& aside, std::string_view bytes,
                  const NewFileAccess& access, IoError& error) {
@@ -21,7 +30,8 @@ bool ReplaceFile(const std::string& path, const std::string& aside, std::string_
     // The owner first: a change of owner clears the set-id bits the mode then puts back.
     const bool written = (!access.owner || hostaccess::SetOwner(aside, *access.owner, error)) &&
                          (!access.permissions || out->setPermissions(*access.permissions, error)) &&
-                         out->write(bytes, error) && out->flush(error) && out->close(error);
+                         out->write(bytes, error) && out->flush(error) && out->close(error) &&
+                         (!access.sameAs || keepAccessOf(*access.sameAs, aside, error));
     if (!written) {
         out.reset();
         hostfs::Remove(aside, ignored);

@@ -14,6 +14,8 @@ namespace tovik {
 struct NewFileAccess {
     std::optional<unsigned> permissions{};
     std::optional<hostaccess::Ownership> owner{};
+    // Then the mode and group (for root the owner too) of this file, where it is there.
+    std::optional<std::string> sameAs{};
 };
 
 // Replaces `path` with `bytes` so that at every moment it is either the old file or the

@@ -232,6 +232,37 @@ TEST_F(SharedListE2e, AKeyPromptNeverHoldsTheList) {
     EXPECT_TRUE(holdsName(list, "BOW"));
 }
 
+// A list that needs a repair by hand: the copy that reports it waits for its last key with
+// the list given back, and leaves no note of a holder behind when it ends.
+TEST_F(SharedListE2e, AFaultyListIsReportedWithTheListGivenBack) {
+    std::ofstream(misc("ACTIONS.LST"), std::ios::binary | std::ios::app) << record("HUG", "hug");
+    ASSERT_TRUE(a.start(DemoLaunch(dir)));
+    ASSERT_TRUE(a.waitForText("HUG is duplicated!"));
+    ASSERT_TRUE(a.waitForText("Press the <ANY> key"));
+    EXPECT_FALSE(fs::exists(misc(".tovik-lock")));
+
+    ASSERT_TRUE(b.start(DemoLaunch(dir)));
+    ASSERT_TRUE(b.waitForText("HUG is duplicated!"));
+    EXPECT_FALSE(b.screen().contains("Another TOVIK"));
+    for (TmuxSession* copy : {&a, &b}) {
+        copy->sendKey("Space");
+        EXPECT_EQ(copy->waitForExit(), 1);
+    }
+    EXPECT_FALSE(fs::exists(misc(".tovik-lock")));
+}
+
+// A failure that ends the program in the middle of a change leaves no note either.
+TEST_F(SharedListE2e, AChangeEndedByAFailureLeavesNoNote) {
+    ASSERT_TRUE(startAtMenu(a));
+    fs::create_directory(misc("ACTIONS.TMP")); // in the way of the rewrite
+    a.sendKey("a");
+    ASSERT_TRUE(a.waitForText("Save as sorted? No"));
+    a.sendKey("y");
+    EXPECT_EQ(a.waitForExit(), 1);
+    EXPECT_TRUE(a.screen().contains("ACTIONS.TMP"));
+    EXPECT_FALSE(fs::exists(misc(".tovik-lock")));
+}
+
 // A text editor changing the list while the program sits at its menu.
 TEST_F(SharedListE2e, AListEditedBehindTheProgramIsReadAgain) {
     ASSERT_TRUE(startAtMenu(a));

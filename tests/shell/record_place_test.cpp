@@ -139,6 +139,15 @@ const FailureCase FailureCases[] = {
      },
      {"Cannot open for writing @.new: not a regular file",
       "Not saved. A copy that may be written keeps its record in its own program file."}},
+    // Its own record too: the way out is never to make writable what is writable.
+    {"a writable copy with a record whose replacement cannot be made",
+     RecordHome::ProgramFile,
+     [](Place& p) {
+         fs::permissions(p.install.programFile(), fs::perms(0755));
+         p.install.tree.dir("bin/TOVIK.EXE.new/keep");
+     },
+     {"Cannot open for writing @.new: not a regular file",
+      "Not saved. A copy that may be written keeps its record in its own program file."}},
     {"record kept in a read-only program file",
      RecordHome::ProgramFile,
      [](Place&) {},

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace tovik {
 namespace {
 
@@ -110,6 +115,33 @@ TEST_F(MakeActionListTest, WritesAscIntoTheMiscDirectory) {
     EXPECT_EQ(screen.said, std::vector<std::string>{});
     EXPECT_EQ(contents("ACTIONS.LST"), std::nullopt);
 }
+
+#ifndef _WIN32
+// The board's callers read it through another account: a new printable list keeps the mode
+// and group of the one it replaces (and, for root, its owner), whatever the sysop's umask.
+TEST_F(MakeActionListTest, TheNewListKeepsTheFormerOnesAccess) {
+    const bool root = ::geteuid() == 0;
+    put("ACTIONS.ASC", std::string("old"));
+    const std::string asc = hostPath("ACTIONS.ASC").string();
+    ASSERT_EQ(::chmod(asc.c_str(), 0664), 0);
+    if (root) {
+        ASSERT_EQ(::chown(asc.c_str(), 65534, 65534), 0);
+    }
+    const mode_t umask = ::umask(077);
+    const std::optional<std::string> end = StoreEnd(
+        [&] { MakeActionList(screen, dos, TableOf(First(3)), "C:\\RENEGADE\\MISC\\", 2); });
+    ::umask(umask);
+    EXPECT_EQ(end, std::nullopt);
+    struct stat st {};
+    ASSERT_EQ(::stat(asc.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664U);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534U);
+        EXPECT_EQ(st.st_gid, 65534U);
+    }
+    EXPECT_EQ(contents("ACTIONS.ASC"), PrintableList(TableOf(First(3)), 2));
+}
+#endif
 
 } // namespace
 } // namespace tovik
