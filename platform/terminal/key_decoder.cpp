@@ -137,6 +137,15 @@ constexpr std::array<AltKey, 38> AltKeys = {{
     {'7', 126}, {'8', 127}, {'9', 128}, {'0', 129}, {'-', 130}, {'=', 131},
 }};
 
+// Alt with an ASCII key, given as Esc and the key: the key's Alt scan code, or a key of its
+// own that nothing answers where the PC has none (Alt with a sign).
+DosKey altKey(char32_t key) {
+    const char32_t lower = key >= 'A' && key <= 'Z' ? key + ('a' - 'A') : key;
+    const auto* found = std::find_if(AltKeys.begin(), AltKeys.end(),
+                                     [lower](const AltKey& k) { return k.ch == lower; });
+    return DosKey::extended(found != AltKeys.end() ? found->scan : scan::NoDosKey);
+}
+
 std::optional<std::uint8_t> lookup(const auto& table, int number) {
     const auto* found = std::find_if(table.begin(), table.end(),
                                      [number](const SequenceKey& k) { return k.number == number; });
@@ -255,12 +264,8 @@ std::optional<DosKey> KeyDecoder::decodeCharacter(char32_t ch) const {
     // Alt as the meta bit: the key's character with bit 7 set, as a byte or as the code
     // point of that byte. Only where the code page has no such character to type.
     if (ch >= 0xA0 && ch <= 0xFF) {
-        const char32_t key = ch & 0x7F;
-        const char32_t lower = key >= 'A' && key <= 'Z' ? key + ('a' - 'A') : key;
-        const auto* found = std::find_if(AltKeys.begin(), AltKeys.end(),
-                                         [lower](const AltKey& k) { return k.ch == lower; });
-        if (found != AltKeys.end()) {
-            return DosKey::extended(found->scan);
+        if (const DosKey alt = altKey(ch & 0x7F); alt.scan != scan::NoDosKey) {
+            return alt;
         }
     }
     return std::nullopt; // the code page has no such character
@@ -273,9 +278,6 @@ std::optional<DosKey> KeyDecoder::decodeEscape(const ReadyInput& ready) {
     }
     if (!next->isKey()) {
         switch (next->ch) {
-        case 'x':
-        case 'X':
-            return DosKey::extended(scan::AltX);
         case keychar::Tab:
             return DosKey::extended(scan::ShiftTab); // the Linux console's entry has it so
         case '[':
@@ -284,6 +286,11 @@ std::optional<DosKey> KeyDecoder::decodeEscape(const ReadyInput& ready) {
             return decodeSs3(ready);
         default:
             break;
+        }
+        // Most terminals send Alt with a key so. Never Esc and the key: Esc would drop what
+        // was typed, or leave the command, and the key would then act on its own.
+        if (next->ch > ' ' && next->ch < 0x7F) {
+            return altKey(next->ch);
         }
     }
     // Esc followed by something of its own: both are keys.
@@ -358,14 +365,11 @@ std::optional<DosKey> KeyDecoder::decodeSs3(const ReadyInput& ready) {
         }
     }
     if (!input) {
-        // Alt-O as Esc and O.
-        pending_.push_back(TermInput::character('O'));
-        return DosKey::character(keychar::Esc);
+        return altKey('O');
     }
     if (input->isKey()) {
-        pending_.push_back(TermInput::character('O'));
         pending_.push_back(*input);
-        return DosKey::character(keychar::Esc);
+        return altKey('O');
     }
     const char32_t c = input->ch;
     if (const auto ctrl = lookup(RxvtCtrlArrows, static_cast<int>(c))) {
@@ -389,10 +393,9 @@ std::optional<DosKey> KeyDecoder::decodeSs3(const ReadyInput& ready) {
     if (c >= 0x40 && c <= 0x7E) {
         return DosKey::extended(scan::NoDosKey); // a key of its own, swallowed whole
     }
-    // Not a key sequence: Esc, then O, then whatever came.
-    pending_.push_back(TermInput::character('O'));
+    // Not a key sequence: Alt-O, then whatever came.
     pending_.push_back(*input);
-    return DosKey::character(keychar::Esc);
+    return altKey('O');
 }
 
 } // namespace tovik

@@ -122,6 +122,38 @@ TEST(CheckE2e, SeveralListsStandardInputAndAReportThatCannotBeWritten) {
     }
 }
 
+// A pipe whose reader has gone: the write fails, and the report says so, as into a full
+// disk. The reader closes its end before the program starts and stays until it has ended.
+TEST(CheckE2e, AnAnswerIntoAClosedPipeIsSaidOnStandardError) {
+    TempTree tree;
+    const std::string clean = tree.file("CLEAN.LST", "HUG\r\na\r\nb\r\nc\r\nd\r\n").string();
+    const std::string closed = (tree.root() / "closed").string();
+    const std::string ended = (tree.root() / "ended").string();
+    const auto intoClosedPipe = [&](const std::string& command) {
+        return "(while [ ! -e " + closed + " ]; do sleep 0.01; done; " + command +
+               "; echo \"status $?\" >&2; : >" + ended + ") | (exec 0<&-; : >" + closed +
+               "; while [ ! -e " + ended + " ]; do sleep 0.01; done)";
+    };
+    const std::string tovik = tovikBinary();
+    const struct {
+        std::string command;
+        std::string err;
+    } cases[] = {
+        {tovik + " check " + clean,
+         "tovik: cannot write the report to standard output: Broken pipe\nstatus 1\n"},
+        {tovik + " --version", "tovik: cannot write to standard output: Broken pipe\nstatus 1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        fs::remove(closed);
+        fs::remove(ended);
+        const ProcessResult result =
+            runProcess("/bin/sh", {"-c", intoClosedPipe(c.command)}, NoScreen);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
 TEST(CheckE2e, WithoutAFileTheConfiguredBoardsList) {
     TempTree tree;
     const fs::path dir = tree.dir("board");

@@ -255,6 +255,31 @@ TEST_P(Terminals, AKeyWhoseBytesArriveApartIsOneKey) {
     EXPECT_TRUE(session.screen().contains(std::string(SenderLine) + "!?"));
 }
 
+// Alt with a letter as most terminals send it, Esc and the letter in one go: no Esc that
+// drops what was typed or leaves the prompt, and no letter that then acts on its own.
+TEST_P(Terminals, AltWithALetterIsNeitherEscNorTheLetter) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(IntoSenderLine(session));
+    session.typeText("!");
+    session.sendBytes("\x1b"
+                      "a");
+    session.typeText("?");
+    ASSERT_TRUE(session.waitForIdle());
+    EXPECT_TRUE(session.screen().contains(std::string(SenderLine) + "!?"));
+    // At the name prompt Alt-Q neither leaves View nor then quits from the menu.
+    session.sendKeys({"Enter", "Enter", "Enter", "Enter"});
+    ASSERT_TRUE(session.waitForText("Is this what you want? No"));
+    session.sendKeys({"Enter", "Escape"});
+    ASSERT_TRUE(session.waitForText("[Q]uit TOVIK"));
+    session.sendKey("l");
+    ASSERT_TRUE(session.waitForText("VIEW: ["));
+    session.typeText("HU");
+    session.sendBytes("\x1b"
+                      "q");
+    session.typeText("G");
+    EXPECT_TRUE(session.waitForText("VIEW: [HUG"));
+}
+
 // ESCDELAY, as for every ncurses program, sets the wait instead: 20 ms is too short for the
 // same bytes, which are then Esc and two characters.
 TEST(EscDelayE2e, TheEnvironmentSetsTheWait) {
