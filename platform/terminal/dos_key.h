@@ -18,7 +18,9 @@ struct DosKey {
 
 // Scan codes of the extended keys the program knows.
 namespace scan {
+inline constexpr std::uint8_t AltBackspace = 14;
 inline constexpr std::uint8_t ShiftTab = 15;
+inline constexpr std::uint8_t AltEnter = 28; // the enhanced keyboard's
 inline constexpr std::uint8_t AltX = 45;
 inline constexpr std::uint8_t F1 = 59;
 inline constexpr std::uint8_t F10 = 68;

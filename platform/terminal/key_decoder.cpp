@@ -280,6 +280,13 @@ std::optional<DosKey> KeyDecoder::decodeEscape(const ReadyInput& ready) {
         switch (next->ch) {
         case keychar::Tab:
             return DosKey::extended(scan::ShiftTab); // the Linux console's entry has it so
+        // Alt with Backspace (BS or DEL) and with Enter: as Esc and the key, Esc would throw
+        // away what was typed in the field before the key acts.
+        case keychar::Backspace:
+        case 0x7F:
+            return DosKey::extended(scan::AltBackspace);
+        case keychar::Enter:
+            return DosKey::extended(scan::AltEnter);
         case '[':
             return decodeCsi(ready);
         case 'O':
