@@ -62,7 +62,8 @@ constexpr std::string_view Usage =
     "that has any, else drive C: is the directory TOVIK is started in.\n"
     "DOSBox shows files TOVIK made while it runs (ACTIONS.ASC) only after RESCAN.\n"
     "\n"
-    "A failed write to standard output is reported on standard error, status 1.\n"
+    "--help and --version say a failed write to standard output on standard error,\n"
+    "with status 1.\n"
     "See the manual page tovik(1).\n";
 
 // An answer on stdout; one that does not reach it (a full disk, a closed pipe) is an error.
