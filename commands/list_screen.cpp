@@ -78,7 +78,7 @@ void ConsoleListScreen::listChanged() const {
 }
 
 void ConsoleListScreen::reload(ActionList& list) const {
-    LoadActionList(console_, dos_, list, owed_);
+    LoadActionList(console_, dos_, list, owed_, "Your change was not written.");
 }
 
 void ConsoleListScreen::goingAhead() const {

@@ -81,8 +81,13 @@ ListScan checkList(Console& console, const DosView& dos, ActionList& list) {
     return scan;
 }
 
-[[noreturn]] void fatalEnd(Console& console, const DosView& dos, const ListFiles& files) {
+[[noreturn]] void fatalEnd(Console& console, const DosView& dos, const ListFiles& files,
+                           std::string_view unwritten) {
     console.endLine();
+    if (!unwritten.empty()) {
+        console.setColor(ReportColour, 0);
+        console.writeLine(unwritten);
+    }
     console.setColor(2, 0);
     console.writeLine("An error was found in ACTIONS.LST that requires fixing!");
     bool bakThere = false;
@@ -117,7 +122,8 @@ bool correct(Console& console, const DosView& dos, ActionList& list, OwedKey& ow
 
 } // namespace
 
-void LoadActionList(Console& console, const DosView& dos, ActionList& list, OwedKey& owed) {
+void LoadActionList(Console& console, const DosView& dos, ActionList& list, OwedKey& owed,
+                    std::string_view unwritten) {
     list.Table.Count = 0;
     bool listThere = false;
     IoError error;
@@ -131,13 +137,13 @@ void LoadActionList(Console& console, const DosView& dos, ActionList& list, Owed
     console.write("Loading ACTIONS.LST right now!");
     const ListScan scan = checkList(console, dos, list);
     if (scan.fatal) {
-        fatalEnd(console, dos, list.Files);
+        fatalEnd(console, dos, list.Files, unwritten);
     }
     if (scan.correctable && !correct(console, dos, list, owed)) {
         // Read again what the other program left, as at a fresh start.
         console.endLine();
         console.writeLine("ACTIONS.LST was changed by another program while it was corrected.");
-        LoadActionList(console, dos, list, owed);
+        LoadActionList(console, dos, list, owed, unwritten);
     }
 }
 

@@ -263,6 +263,27 @@ TEST_F(SharedListE2e, AChangeEndedByAFailureLeavesNoNote) {
     EXPECT_FALSE(fs::exists(misc(".tovik-lock")));
 }
 
+// The editor leaves a fault that needs a repair by hand while the operator is asked: the
+// program ends as at a start, saying that the change was not written, and the list is the
+// editor's.
+TEST_F(SharedListE2e, AListMadeFaultyWhileTheOperatorIsAskedEndsWithTheChangeUnwritten) {
+    ASSERT_TRUE(startAtMenu(a));
+    a.sendKey("d");
+    a.typeText("WAVE");
+    a.sendKey("Enter");
+    ASSERT_TRUE(a.waitForText("Delete this action, permanently!? No"));
+    std::ofstream(misc("ACTIONS.LST"), std::ios::binary | std::ios::app) << record("HUG", "hug");
+    const std::string theirs = ReadText(misc("ACTIONS.LST"));
+    a.sendKey("y");
+    ASSERT_TRUE(a.waitForText("HUG is duplicated!"));
+    ASSERT_TRUE(a.waitForText("Press the <ANY> key"));
+    EXPECT_TRUE(a.screen().contains("Your change was not written."));
+    a.sendKey("Space");
+    EXPECT_EQ(a.waitForExit(), 1);
+    EXPECT_EQ(ReadText(misc("ACTIONS.LST")), theirs);
+    EXPECT_FALSE(fs::exists(misc("ACTIONS.TMP")));
+}
+
 // A text editor changing the list while the program sits at its menu.
 TEST_F(SharedListE2e, AListEditedBehindTheProgramIsReadAgain) {
     ASSERT_TRUE(startAtMenu(a));
