@@ -102,10 +102,10 @@ void CheckReading(std::string_view text, int k) {
 
 // Every line of the report but its summary ends with the tag of its kind.
 void CheckTags(const std::string& out) {
-    constexpr std::array<std::string_view, 17> Tags = {
+    constexpr std::array<std::string_view, 18> Tags = {
         "[name-char]", "[name-length]", "[name-case]", "[too-long]", "[line-end]", "[duplicate]",
         "[cut-short]", "[capacity]",    "[command]",   "[secret]",   "[cut]",      "[split]",
-        "[exec]",      "[code]",        "[percent]",   "[pipe]",     "[tab]"};
+        "[exec]",      "[code]",        "[percent]",   "[pipe]",     "[tab]",      "[ctrl-z]"};
     std::size_t start = 0;
     for (std::size_t end = out.find('\n'); end != std::string::npos;
          start = end + 1, end = out.find('\n', start)) {

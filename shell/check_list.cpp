@@ -182,6 +182,7 @@ constexpr std::array<NoteTag, 8> NoteTags{{
 }};
 
 constexpr std::string_view CommandTag = "command";
+constexpr std::string_view CtrlZTag = "ctrl-z";
 
 // A report line's tag is framed in a small buffer of its own.
 constexpr std::size_t MaxTagLength = 16;
@@ -189,7 +190,7 @@ static_assert(std::all_of(FindingTags.begin(), FindingTags.end(),
                           [](const FindingTag& t) { return t.tag.size() <= MaxTagLength; }) &&
               std::all_of(NoteTags.begin(), NoteTags.end(),
                           [](const NoteTag& t) { return t.tag.size() <= MaxTagLength; }) &&
-              CommandTag.size() <= MaxTagLength);
+              CommandTag.size() <= MaxTagLength && CtrlZTag.size() <= MaxTagLength);
 
 template <typename Table, typename Kind> std::string_view tagOf(const Table& table, Kind kind) {
     return std::find_if(table.begin(), table.end(),
@@ -283,6 +284,20 @@ public:
         entries_.push_back(entry);
         ++findings_;
         fatal_ += entry.fatal ? 1 : 0;
+    }
+
+    // A line about the file as a whole, after every record's.
+    void addAtEnd(int line, std::string_view what, std::string_view tag) {
+        endRecord();
+        nameLine_ = 0;
+        chunk_ += pathColon_;
+        appendNumber(chunk_, static_cast<std::size_t>(line));
+        chunk_ += ": ";
+        chunk_ += what;
+        chunk_ += " [";
+        chunk_ += tag;
+        chunk_ += "]\n";
+        ++findings_;
     }
 
     CheckEnd finish(int actions) {
@@ -486,6 +501,20 @@ CheckEnd CheckListFile(const std::string& path, const CheckOutput& output) {
     const ListScan scan = ScanActionList(reader, *table, visit, found);
     if (scan.error) {
         return unreadable(*scan.error, output);
+    }
+    // Records hidden behind a Ctrl-Z: a DOS copy of two files can leave one between them.
+    bool hidden = false;
+    std::uint64_t behind = 0;
+    if (!reader.restBehindCtrlZ(hidden, behind, error)) {
+        return unreadable(error, output);
+    }
+    if (hidden && report.written()) {
+        report.addAtEnd(reader.ctrlZStartsALine() ? scan.lines + 1 : std::max(scan.lines, 1),
+                        "a Ctrl-Z ends the list: nothing of the " +
+                            plural(static_cast<std::size_t>(behind), "byte") +
+                            " behind it is read, by Renegade or by TOVIK, and TOVIK's next "
+                            "rewrite of the list drops them",
+                        CtrlZTag);
     }
     return report.finish(table->Count);
 }

@@ -51,6 +51,7 @@ bool LineReader::settle(bool& more, IoError& error) {
         if (pos_ == limit_) {
             if (stopAtLimit_) {
                 ended_ = true; // whatever follows a Ctrl-Z is never read
+                stoppedAtCtrlZ_ = true;
                 continue;
             }
             if (!refill(error)) {
@@ -67,6 +68,34 @@ bool LineReader::settle(bool& more, IoError& error) {
     }
 }
 
+bool LineReader::restBehindCtrlZ(bool& text, std::uint64_t& bytes, IoError& error) {
+    text = false;
+    bytes = 0;
+    if (!stoppedAtCtrlZ_) {
+        return true;
+    }
+    const auto holdsText = [](std::string_view rest) {
+        return rest.find_first_not_of(std::string_view("\x1A\0 \t\r\n", 6)) !=
+               std::string_view::npos;
+    };
+    std::string_view rest(buffer_);
+    rest.remove_prefix(std::min(limit_ + 1, buffer_.size()));
+    for (;;) {
+        bytes += rest.size();
+        text = text || holdsText(rest);
+        // Over the block just used: nothing of the list is read after this.
+        pos_ = limit_ = 0;
+        if (!file_.read(ChunkSize, buffer_, error)) {
+            buffer_.clear();
+            return false;
+        }
+        if (buffer_.empty()) {
+            return true;
+        }
+        rest = buffer_;
+    }
+}
+
 bool LineReader::seek(std::uint64_t position, IoError& error) {
     if (!file_.seek(position, error)) {
         return false;
@@ -78,6 +107,8 @@ bool LineReader::seek(std::uint64_t position, IoError& error) {
     stopAtLimit_ = false;
     bufferStart_ = position;
     ended_ = false;
+    stoppedAtCtrlZ_ = false;
+    lastLineCut_ = false;
     chunk_ = SeekChunkSize;
     return true;
 }
@@ -99,6 +130,7 @@ bool LineReader::readLine(std::string& line, IoError& error) {
             return false;
         }
         if (!more) {
+            lastLineCut_ = !line.empty();
             return true;
         }
         // A run of bytes up to the next NUL, Ctrl-Z or the block's end; a CR inside it

@@ -112,6 +112,7 @@ public:
                 break;
             }
         }
+        scan_.lines = lineNumber_;
         return std::move(scan_);
     }
 

@@ -54,6 +54,7 @@ struct ListScan {
     bool correctable = false;
     bool fatal = false;
     std::optional<IoError> error; // the read that failed; the findings before it stand
+    int lines = 0;                // how many lines were read
 };
 
 // Reads a whole list as the loading pass does, filling `table` with the names as the

@@ -77,6 +77,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CheckCase{"clean", Records({"HUG", "WAVE"}), {" 2 actions, no findings"}, 0},
         CheckCase{"empty file", "", {" 0 actions, no findings"}, 0},
+        // A DOS copy of two lists can leave one's Ctrl-Z between them.
+        CheckCase{"records behind a Ctrl-Z",
+                  Records({"HUG"}) + "\x1A" + Records({"WAVE"}),
+                  {"6: a Ctrl-Z ends the list: nothing of the 49 bytes behind it is read, by "
+                   "Renegade or by TOVIK, and TOVIK's next rewrite of the list drops them "
+                   "[ctrl-z]",
+                   " 1 action, 1 finding (0 fatal)"},
+                  1},
+        CheckCase{"a Ctrl-Z inside the last line",
+                  "HUG\r\none\r\ntwo\r\nthree\r\nfour\x1A more",
+                  {"5: a Ctrl-Z ends the list: nothing of the 5 bytes behind it is read, by "
+                   "Renegade or by TOVIK, and TOVIK's next rewrite of the list drops them "
+                   "[ctrl-z]",
+                   " 1 action, 1 finding (0 fatal)"},
+                  1},
+        CheckCase{"only line ends and Ctrl-Zs behind a Ctrl-Z",
+                  Records({"HUG"}) + "\x1A\r\n\x1A",
+                  {" 1 action, no findings"},
+                  0},
         CheckCase{"lower case name",
                   Records({"HUG"}) + Record("kiss"),
                   {"6: kiss: name not in upper case or with blanks around it; the correction "

@@ -145,5 +145,51 @@ TEST_P(LineReaderBoundaryTest, GivesTheLines) {
 INSTANTIATE_TEST_SUITE_P(LineReader, LineReaderBoundaryTest, ::testing::ValuesIn(BoundaryCases()),
                          CaseName<BoundaryCase>);
 
+// Where a Ctrl-Z stands and what lies behind it, also where a block ends beside it.
+TEST(LineReader, SaysWhereACtrlZStoodAndWhatLiesBehindIt) {
+    struct CtrlZCase {
+        const char* what;
+        std::string before; // the end of the first block
+        std::string after;  // the file's rest
+        bool startsALine;
+        bool text;
+        std::uint64_t behind;
+    };
+    const CtrlZCase cases[] = {
+        {"after CR LF, in the block", "A\r\n\x1A", "B\r\n", true, true, 3},
+        {"after CR LF, starting the next block", "A\r\n",
+         "\x1A"
+         "B",
+         true, true, 1},
+        {"after a lone CR, which ends a line", "A\r", "\x1A\nB", true, true, 2},
+        {"inside a line", "A", "\x1A\r\n\x1A", false, false, 3},
+        {"after a bare LF and a CR, which are text", "A\n\r",
+         "\x1A"
+         "B",
+         false, true, 1},
+        {"none", "A\r\n", "B\r\n", false, false, 0},
+    };
+    for (const CtrlZCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const std::string run(Chunk - c.before.size(), 'y');
+        const auto path = tree.file("ACTIONS.LST", run + c.before + c.after);
+        IoError error;
+        auto file = HostFile::open(path.string(), HostFile::Mode::Read, error);
+        ASSERT_TRUE(file) << error.message();
+        LineReader reader(std::move(*file));
+        for (bool end = false; reader.atEnd(error, end) && !end;) {
+            std::string_view line;
+            ASSERT_TRUE(reader.readLineView(line, error)) << error.message();
+        }
+        bool text = false;
+        std::uint64_t behind = 0;
+        ASSERT_TRUE(reader.restBehindCtrlZ(text, behind, error)) << error.message();
+        EXPECT_EQ(reader.ctrlZStartsALine(), c.startsALine);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(behind, c.behind);
+    }
+}
+
 } // namespace
 } // namespace tovik
