@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tovik {
@@ -240,6 +241,13 @@ TEST(CheckList, AMissingFileOrADirectoryIsNotReadable) {
     EXPECT_EQ(directory.status, 2);
     EXPECT_EQ(directory.out, "");
     EXPECT_EQ(directory.err, "tovik: Cannot open " + dir + ": not a regular file\n");
+
+    const std::string dangling = (tree.root() / "LINKED.LST").string();
+    ASSERT_EQ(symlink("GONE.LST", dangling.c_str()), 0);
+    const CheckResult gone = CheckListFile(dangling);
+    EXPECT_EQ(gone.status, 2);
+    EXPECT_EQ(gone.err,
+              "tovik: Cannot open " + dangling + ": a link to GONE.LST, which is not there\n");
 
     // A FIFO is refused at once: opening it for reading would wait for a writer.
     const std::string fifo = (tree.root() / "FIFO.LST").string();
