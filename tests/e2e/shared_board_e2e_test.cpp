@@ -261,6 +261,15 @@ std::vector<std::string> HeldAt(const std::string& calls, std::chrono::microseco
             program.string()};
 }
 
+// The first line of a file of /proc, empty where the process has gone meanwhile: read
+// through a stream, which takes the failed read as its end rather than throwing it.
+std::string ProcLine(const fs::path& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
 // The one child of `parent`: the program that strace started.
 std::optional<int> ChildOf(int parent) {
     for (const auto& entry : fs::directory_iterator("/proc")) {
@@ -268,7 +277,7 @@ std::optional<int> ChildOf(int parent) {
         if (name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
-        const std::string stat = ReadText(entry.path() / "stat");
+        const std::string stat = ProcLine(entry.path() / "stat"); // other processes come and go
         const auto close = stat.rfind(')');
         std::istringstream rest(close == std::string::npos ? "" : stat.substr(close + 1));
         std::string state;
@@ -287,7 +296,7 @@ struct InCall {
     unsigned long long first = 0;
 };
 std::optional<InCall> CallOf(int pid) {
-    std::istringstream text(ReadText("/proc/" + std::to_string(pid) + "/syscall"));
+    std::istringstream text(ProcLine("/proc/" + std::to_string(pid) + "/syscall"));
     InCall call;
     std::string first;
     if (!(text >> call.number >> first)) {
