@@ -7,7 +7,12 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__x86_64__) && defined(__ELF__) && __has_include(<sys/platform/x86.h>)
+// A pass of thirty-two bytes where an x86-64 host has AVX2. The host's answer comes from
+// glibc, which asked the processor once as the program was loaded: libgcc's own probe would
+// run at every start, and each CPUID traps to the hypervisor on a virtual machine (about 6 us
+// each, twenty of them).
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && __has_include(<sys/platform/x86.h>)
+#define TOVIK_WIDE_MARKS 1
 // glibc's header is written in C; GCC takes its _Bool in C++ too, Clang does not.
 #if defined(__clang__)
 #define _Bool bool
@@ -287,11 +292,7 @@ void markLine16(std::string_view line, LineMarks& marks) {
 
 // Thirty-two bytes a block where an x86-64 host has AVX2, chosen when the program runs: the
 // same code as above, built for that unit in this function alone.
-// The host's answer comes from glibc, which asked the processor once as the program was
-// loaded: libgcc's own probe would run at every start, and each CPUID traps to the hypervisor
-// on a virtual machine (about 6 us each, twenty of them).
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && __has_include(<sys/platform/x86.h>)
-#define TOVIK_WIDE_MARKS 1
+#ifdef TOVIK_WIDE_MARKS
 __attribute__((target("avx2"))) void markLine32(std::string_view line, LineMarks& marks) {
     markLineBy<32>(line, marks);
 }

@@ -271,14 +271,7 @@ public:
         appendNumber(chunk_, static_cast<std::size_t>(entry.line));
         chunk_ += name_;
         what(chunk_);
-        // The tag and the line's end in one append.
-        char tag[MaxTagLength + 4];
-        const std::size_t tagLength = entry.tag.size() + 4;
-        tag[0] = ' ';
-        tag[1] = '[';
-        std::memcpy(tag + 2, entry.tag.data(), entry.tag.size());
-        std::memcpy(tag + 2 + entry.tag.size(), "]\n", 2);
-        chunk_.append(tag, tagLength);
+        appendTag(entry.tag);
         entry.length = chunk_.size() - entry.from;
         inOrder_ = inOrder_ && (entries_.empty() || !before(entry, entries_.back()));
         entries_.push_back(entry);
@@ -294,9 +287,7 @@ public:
         appendNumber(chunk_, static_cast<std::size_t>(line));
         chunk_ += ": ";
         chunk_ += what;
-        chunk_ += " [";
-        chunk_ += tag;
-        chunk_ += "]\n";
+        appendTag(tag);
         ++findings_;
     }
 
@@ -319,6 +310,17 @@ public:
 private:
     // A record's lines are sent in blocks: one call per line would cost more than the line.
     static constexpr std::size_t Block = 64 * 1024;
+
+    // The tag and the line's end in one append.
+    void appendTag(std::string_view name) {
+        char tag[MaxTagLength + 4];
+        const std::size_t tagLength = name.size() + 4;
+        tag[0] = ' ';
+        tag[1] = '[';
+        std::memcpy(tag + 2, name.data(), name.size());
+        std::memcpy(tag + 2 + name.size(), "]\n", 2);
+        chunk_.append(tag, tagLength);
+    }
 
     void endRecord() {
         if (!inOrder_) {

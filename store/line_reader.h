@@ -57,9 +57,8 @@ public:
     // How many NUL bytes were skipped so far.
     std::uint64_t nulsSkipped() const { return nulsSkipped_; }
 
-    // Whether reading stopped at a Ctrl-Z rather than at the file's end, and whether that
-    // Ctrl-Z starts a line of its own (rather than ending the last line read).
-    bool stoppedAtCtrlZ() const { return stoppedAtCtrlZ_; }
+    // Whether reading stopped at a Ctrl-Z that starts a line of its own (rather than ending
+    // the last line read).
     bool ctrlZStartsALine() const { return stoppedAtCtrlZ_ && !lastLineCut_; }
     // After a stop at a Ctrl-Z: reads the rest of the file and says whether it holds text,
     // bytes other than Ctrl-Z, NUL, blanks and line ends, and how many bytes it has.
@@ -98,7 +97,7 @@ private:
     bool stopAtLimit_ = false;      // limit_ is a Ctrl-Z: nothing behind it is read
     std::uint64_t bufferStart_ = 0; // file offset of buffer_[0]
     bool ended_ = false;
-    bool stoppedAtCtrlZ_ = false;
+    bool stoppedAtCtrlZ_ = false;   // rather than at the file's end
     bool lastLineCut_ = false;      // the last line ended at the file's end, with no line end
     std::size_t chunk_ = ChunkSize; // what the next read asks for
     bool inPlace_ = false;

@@ -183,8 +183,8 @@ std::optional<HostFile> HostFile::open(const std::string& path, Mode mode, IoErr
         error = IoError{operation, path, errno};
         // The name is there for `ls`: say that it leads nowhere.
         struct stat link {};
-        std::array<char, 4096> target{};
         if (error.code == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            std::array<char, 4096> target{};
             const ssize_t n = ::readlink(path.c_str(), target.data(), target.size() - 1);
             if (n > 0) {
                 error.why = "a link to " + std::string(target.data(), static_cast<std::size_t>(n)) +
